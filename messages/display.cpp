@@ -1,0 +1,33 @@
+#include "messages/display.h"
+
+#include <cstdio>
+
+#include "messages/msgtable.h"
+#include "platform/msgbox.h"
+#include "product/mbfmt1/mbfmt1.h"
+
+int qx_silent = 0;
+
+void display_message(const char* text) {
+  mbfmt_fprintf(stderr, "\n%s\n", text);
+  std::fflush(stderr);
+  if (qx_silent != 0) return;
+  platform::msgbox::Box box;
+  box.text = text;
+  box.caption = win32_catgets(MSG_ERROR);
+  box.buttons = platform::msgbox::Buttons::Ok;
+  box.icon = platform::msgbox::Icon::Warning;
+  box.topmost = true;
+  platform::msgbox::Show(box);
+}
+
+void ShowDiagnosticBox(int verbose, const char* text) {
+  if (verbose == 0) return;
+  platform::msgbox::Box box;
+  box.text = text;
+  box.caption = "debug";
+  box.buttons = platform::msgbox::Buttons::Ok;
+  box.icon = platform::msgbox::Icon::Information;
+  box.topmost = true;
+  platform::msgbox::Show(box);
+}

@@ -1,0 +1,19 @@
+// Password hashing for our stand-in administration store: PBKDF2-HMAC-SHA256
+// from a well-kept library (OpenSSL on Linux, CNG on Windows).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::crypto {
+
+// The derived key (raw bytes) of `length` bytes; empty optional on failure.
+std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
+                                        std::size_t length);
+
+// Compares two byte strings in time that does not depend on where they differ.
+bool ConstantTimeEqual(std::string_view a, std::string_view b);
+
+}  // namespace platform::crypto

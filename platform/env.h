@@ -1,0 +1,14 @@
+// The process environment (getenv semantics); children started afterwards
+// inherit changes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::env {
+
+std::optional<std::string> Get(const std::string& name);
+// Sets the variable, or removes it when `value` is empty.
+void Set(const std::string& name, const std::optional<std::string>& value);
+
+}  // namespace platform::env

@@ -1,0 +1,70 @@
+// Files and folders. Paths are accepted in the Windows form the programs
+// build ("D:/Rt\\etc\\ldap.conf": either separator, possibly mixed); on Linux
+// they are translated to the host's form by NativePath.
+//
+// Result convention: operations that stand for a Windows call give a Windows
+// error code, 0 for success; lookups give an empty optional when absent.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::files {
+
+// The host's form of a Windows-style path. Linux: every "\\" becomes "/", and
+// a drive prefix "X:" maps to "$QX_SYSTEM_ROOT/drive_x". Windows: unchanged.
+std::string NativePath(std::string_view path);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using unique_file = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen over NativePath; errno tells why it failed.
+unique_file Open(std::string_view path, const char* mode);
+
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
+// DeleteFileA: deletes a file, never a directory (ERROR_ACCESS_DENIED then).
+uint32_t DeleteFile(std::string_view path);
+// RemoveDirectoryA: removes an empty directory only.
+uint32_t RemoveDirectory(std::string_view path);
+// Creates a directory and its missing parents.
+uint32_t CreateDirectories(std::string_view path);
+
+// Entry names matching a Windows search pattern ("C:/dir\\*.*",
+// "dir/RKWeb*.*"), as FindFirstFile/FindNextFile list them, "." and ".."
+// included when the pattern matches them. "*.*" also matches names without a
+// dot. Empty optional when the folder does not exist or cannot be listed.
+std::optional<std::vector<std::string>> List(std::string_view pattern);
+
+// MoveFileEx(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): asks for the path to be
+// deleted when the machine next restarts. Linux records it where Windows does:
+// the PendingFileRenameOperations value of the Session Manager key.
+uint32_t DeleteOnRestart(std::string_view path);
+
+// Whole-file helpers used by our stand-ins and the Linux emulation.
+std::optional<std::string> ReadAll(std::string_view path);
+// Replaces the file whole: a temporary file beside it, flushed to disk, then
+// renamed over it. A crash leaves the old or the new content, never a mix.
+bool WriteAtomically(std::string_view path, std::string_view content);
+// Read-modify-write under an exclusive lock (a lock file beside the target).
+// `change` gets the current content (empty optional when the file is missing)
+// and returns the new content, or an empty optional to leave the file alone.
+// Returns false when the lock or the write failed.
+bool UpdateLocked(std::string_view path,
+                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
+
+// The folder holding the running executable (native form).
+std::string SelfDirectory();
+
+}  // namespace platform::files

@@ -1,0 +1,69 @@
+// Child processes. A command line is one Windows command line: its first
+// token names the program. On Linux it is split into arguments by the Windows
+// rules (SplitCommandLine) and the program is started directly, never through
+// a shell; backslashes in the program's path are separators.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::process {
+
+// The arguments a Windows program receives from a command line, by the rules
+// of CommandLineToArgvW and the C runtime: blanks and tabs separate, double
+// quotes group, 2n backslashes before a quote give n and the quote toggles,
+// 2n+1 give n and a literal quote, "" inside quotes gives a literal quote.
+// The first token (the program) follows the program-name rule: quotes only
+// group, backslashes are taken as they stand.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// A standard stream the child should get instead of the parent's own.
+struct StreamHandle {
+  intptr_t native = -1;  // a HANDLE on Windows, a file descriptor on Linux
+};
+
+struct StartOptions {
+  std::optional<StreamHandle> in, out, err;  // absent: the parent's own
+};
+
+enum class WaitResult { Ended, Running, Failed };
+
+// Owns a started process (its handle on Windows, its pid on Linux). Move-only;
+// destruction closes the handle and never kills the process.
+class Process {
+ public:
+  // Starts the command line with the parent's standard handles inherited and
+  // no console window, the parent's environment and current directory.
+  // Empty optional when it cannot be started; *error gets the Windows error
+  // code then.
+  static std::optional<Process> Start(const std::string& commandLine, const StartOptions& options = {},
+                                      uint32_t* error = nullptr);
+
+  Process(Process&&) noexcept;
+  Process& operator=(Process&&) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  // Waits at most `limit` for the process to end (a process that has already
+  // ended is noticed at once). Ended is decided from the process state, never
+  // from the exit value, so an exit code of 259 is no obstacle.
+  WaitResult Wait(std::chrono::milliseconds limit);
+
+  // The exit code once ended; a process ended by a signal (Linux) gives a
+  // non-zero code (128 + the signal number).
+  std::optional<uint32_t> ExitCode();
+
+  struct Impl;
+
+ private:
+  explicit Process(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::process

@@ -1,0 +1,50 @@
+// The local machine's registry (the HKEY_LOCAL_MACHINE hive). Key paths are
+// written as on Windows, with backslashes: "SOFTWARE\\Quenmar\\...". Key and
+// value names compare without regard to letter case.
+//
+// Result convention: readers give an empty optional when the key or value is
+// missing or cannot be read; writers give a Windows error code, 0 for success.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+// Value types, with their Windows numbers.
+enum class ValueType : uint32_t { String = 1, ExpandString = 2, Binary = 3, Dword = 4, MultiString = 7 };
+
+// The stored bytes of a value, whatever its type, exactly as stored (a string
+// value keeps its terminating zero when it was stored with one). Opens the
+// key for querying only.
+std::optional<std::string> ReadValue(std::string_view key, std::string_view name);
+
+// The wide-character twin: the stored data as wide characters, exactly as
+// stored (a string value keeps its terminating zero when it was stored with
+// one). Sizes of the underlying data are counted in bytes.
+std::optional<std::wstring> ReadValueWide(std::wstring_view key, std::wstring_view name);
+
+// Stores text as a string value with its terminating zero counted in the
+// stored length. Opens the existing key for reading and writing; never
+// creates the key (a missing key gives ERROR_FILE_NOT_FOUND).
+uint32_t WriteString(std::string_view key, std::string_view name, std::string_view text);
+
+// Stores raw bytes with the given type; lets installers and tests store, for
+// example, a string without its terminating zero. Never creates the key.
+uint32_t WriteRaw(std::string_view key, std::string_view name, ValueType type, std::string_view bytes);
+
+uint32_t WriteDword(std::string_view key, std::string_view name, uint32_t value);
+uint32_t WriteMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& items);
+std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name);
+
+// Installer-side operations (the sandbox and tests); the programs never call
+// them.
+uint32_t CreateKey(std::string_view key);  // creates missing parents too
+uint32_t DeleteValue(std::string_view key, std::string_view name);
+uint32_t DeleteKeyTree(std::string_view key);
+bool KeyExists(std::string_view key);
+
+}  // namespace platform::registry

@@ -1,0 +1,37 @@
+// Windows error codes and their system texts. The Linux emulation produces
+// the same codes and carries the same texts for each code it produces.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum : uint32_t {
+  kErrorSuccess = 0,
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorAccessDenied = 5,
+  kErrorInvalidHandle = 6,
+  kErrorNotEnoughMemory = 8,
+  kErrorInvalidParameter = 87,
+  kErrorAlreadyExists = 183,
+  kErrorMoreData = 234,
+  kErrorNoMoreItems = 259,
+  kErrorServiceRequestTimeout = 1053,
+  kErrorServiceAlreadyRunning = 1056,
+  kErrorServiceDisabled = 1058,
+  kErrorServiceDoesNotExist = 1060,
+  kErrorServiceCannotAcceptCtrl = 1061,
+  kErrorServiceNotActive = 1062,
+  kErrorServiceMarkedForDelete = 1072,
+  kErrorServiceExists = 1073,
+};
+
+// The system's message text for the code in the user's default language
+// (FormatMessage, trailing line end included as Windows gives it), or an
+// empty optional when the system has none.
+std::optional<std::string> SystemErrorText(uint32_t code);
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/system.h"
+
+namespace platform {
+
+std::string SystemRoot() { return std::string(); }
+
+}  // namespace platform

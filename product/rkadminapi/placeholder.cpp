@@ -1,0 +1,1 @@
+// The stand-in administration library comes with the authorization work.

@@ -1,0 +1,71 @@
+#include "sandbox/common/sandbox.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace sandbox {
+
+std::string Root() {
+  const char* env = std::getenv("QX_SANDBOX");
+  if (env != nullptr && *env != '\0') return platform::files::NativePath(env);
+  std::string dir = platform::files::SelfDirectory();
+  for (int up = 0; up < 2; ++up) {
+    const auto slash = dir.find_last_of("/\\");
+    if (slash == std::string::npos) break;
+    dir.erase(slash);
+  }
+  return dir;
+}
+
+std::string Path(const std::string& relative) { return Root() + "/" + relative; }
+
+std::optional<std::string> Control(const std::string& tool, const std::string& key) {
+  const auto content = platform::files::ReadAll(Path("control/" + tool + ".ctl"));
+  if (!content) return std::nullopt;
+  std::istringstream lines(*content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && line.compare(0, eq, key) == 0 && eq == key.size()) return line.substr(eq + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ControlExitCode(const std::string& tool, const std::string& key) {
+  const auto value = Control(tool, key);
+  if (!value || value->empty()) return std::nullopt;
+  return std::atoi(value->c_str());
+}
+
+void LogArguments(const std::string& tool, int argc, char** argv) {
+  std::string record;
+  for (int i = 1; i < argc; ++i) record += std::string(argv[i]) + "\n";
+  record += "--\n";
+  platform::files::UpdateLocked(Path("logs/" + tool + ".log"),
+                                [&](const std::optional<std::string>& old) -> std::optional<std::string> {
+                                  return old.value_or(std::string()) + record;
+                                });
+}
+
+std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool) {
+  std::vector<std::vector<std::string>> runs;
+  const auto content = platform::files::ReadAll(root + "/logs/" + tool + ".log");
+  if (!content) return runs;
+  std::istringstream lines(*content);
+  std::vector<std::string> current;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line == "--") {
+      runs.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(line);
+    }
+  }
+  return runs;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,65 @@
+#include "tests/support/testsupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/env.h"
+
+namespace qxtest {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("qxtest-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& relative, const std::string& content) const {
+  fs::path target = fs::path(path_) / relative;
+  fs::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary);
+  out << content;
+  return target.string();
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+  old_ = platform::env::Get(name_);
+  platform::env::Set(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { platform::env::Set(name_, old_); }
+
+BoxRecorder::BoxRecorder(platform::msgbox::Answer answer) {
+  platform::msgbox::SetRecorder([this, answer](const platform::msgbox::Box& box) {
+    boxes_.push_back(box);
+    return answer;
+  });
+}
+
+BoxRecorder::~BoxRecorder() { platform::msgbox::SetRecorder(nullptr); }
+
+std::string BinDir() {
+  const char* dir = std::getenv("QX_BIN_DIR");
+  return dir != nullptr ? dir : "";
+}
+
+std::string SourceDir() {
+  const char* dir = std::getenv("QX_SOURCE_DIR");
+  return dir != nullptr ? dir : "";
+}
+
+}  // namespace qxtest

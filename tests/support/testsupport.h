@@ -1,0 +1,59 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+
+namespace qxtest {
+
+// A fresh folder under the system's temporary folder, removed with its
+// content on destruction. Path() is in the host's native form.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  // Writes a file below the folder (parents created), returns its path.
+  std::string Write(const std::string& relative, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+// Sets (or, with an empty optional, unsets) an environment variable for the
+// life of the object, then restores the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Records every message box instead of showing it, answering each with
+// `answer`; restores the real box on destruction.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(platform::msgbox::Answer answer = platform::msgbox::Answer::Ok);
+  ~BoxRecorder();
+  const std::vector<platform::msgbox::Box>& Boxes() const { return boxes_; }
+
+ private:
+  std::vector<platform::msgbox::Box> boxes_;
+};
+
+// The folder of the built programs and tools (QX_BIN_DIR, set by ctest).
+std::string BinDir();
+// The source tree (QX_SOURCE_DIR, set by ctest).
+std::string SourceDir();
+
+}  // namespace qxtest

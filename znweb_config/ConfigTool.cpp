@@ -1,0 +1,3 @@
+#include "znweb_config/ConfigTool.h"
+
+void ConfigTool::run(int /*argc*/, char** /*argv*/) { exitStatus_ = 2; }
