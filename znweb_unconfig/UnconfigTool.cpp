@@ -1,0 +1,3 @@
+#include "znweb_unconfig/UnconfigTool.h"
+
+void UnconfigTool::run(int /*argc*/, char** /*argv*/) {}
