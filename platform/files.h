@@ -56,7 +56,9 @@ uint32_t DeleteOnRestart(std::string_view path);
 std::optional<std::string> ReadAll(std::string_view path);
 // Replaces the file whole: a temporary file beside it, flushed to disk, then
 // renamed over it. A crash leaves the old or the new content, never a mix.
-bool WriteAtomically(std::string_view path, std::string_view content);
+// With `textMode`, each "\n" of the content is written as the platform's
+// line end (CR LF on Windows, LF on Linux), as a file opened with "wt" would.
+bool WriteAtomically(std::string_view path, std::string_view content, bool textMode = false);
 // Read-modify-write under an exclusive lock (a lock file beside the target).
 // `change` gets the current content (empty optional when the file is missing)
 // and returns the new content, or an empty optional to leave the file alone.
