@@ -1,0 +1,21 @@
+// The sandbox's administrator account, shared by the stand-in administration
+// library and the stand-in tools that log in. Only a salted PBKDF2 hash of
+// the password is kept (DIR/manager/admin.pwd: salt, iteration count and
+// hash); the password itself is never written anywhere.
+#pragma once
+
+#include <string>
+
+namespace sandbox {
+
+// Replaces the administrator's password hash below the sandbox folder
+// `root`. False when the hash or the write failed.
+bool SetAdministratorPassword(const std::string& root, const std::string& password);
+
+// True when `user` names the administrator ("sec_master", "sec_master@DOMAIN"
+// or the DN "cn=SecurityMaster,secAuthority=Default") and `password` matches
+// the stored hash. False for anything else, a missing or damaged store
+// included.
+bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password);
+
+}  // namespace sandbox
