@@ -1,0 +1,32 @@
+// PBKDF2 through OpenSSL's libcrypto.
+#include "platform/crypto.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <climits>
+
+namespace platform::crypto {
+
+std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
+                                        std::size_t length) {
+  // OpenSSL takes int sizes; anything larger is not a sensible request.
+  if (iterations == 0 || iterations > INT_MAX || length == 0 || length > INT_MAX || password.size() > INT_MAX ||
+      salt.size() > INT_MAX) {
+    return std::nullopt;
+  }
+  std::string key(length, '\0');
+  const int ok = PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                   reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                                   static_cast<int>(iterations), EVP_sha256(), static_cast<int>(length),
+                                   reinterpret_cast<unsigned char*>(key.data()));
+  if (ok != 1) return std::nullopt;
+  return key;
+}
+
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace platform::crypto

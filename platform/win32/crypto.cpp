@@ -1,0 +1,62 @@
+// PBKDF2 through the system's CNG provider (bcrypt.dll).
+#include "platform/crypto.h"
+
+#include <windows.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
+
+#include <climits>
+#include <memory>
+
+namespace platform::crypto {
+namespace {
+
+struct AlgorithmCloser {
+  void operator()(BCRYPT_ALG_HANDLE handle) const noexcept {
+    if (handle != nullptr) BCryptCloseAlgorithmProvider(handle, 0);
+  }
+};
+using unique_algorithm = std::unique_ptr<void, AlgorithmCloser>;
+
+// SHA-256 opened for HMAC use, as PBKDF2 needs it.
+unique_algorithm OpenHmacSha256() {
+  BCRYPT_ALG_HANDLE handle = nullptr;
+  const NTSTATUS status =
+      BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+  if (!BCRYPT_SUCCESS(status)) return unique_algorithm();
+  return unique_algorithm(handle);
+}
+
+}  // namespace
+
+std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
+                                        std::size_t length) {
+  if (iterations == 0 || length == 0 || length > ULONG_MAX || password.size() > ULONG_MAX ||
+      salt.size() > ULONG_MAX) {
+    return std::nullopt;
+  }
+  const unique_algorithm algorithm = OpenHmacSha256();
+  if (!algorithm) return std::nullopt;
+  std::string key(length, '\0');
+  // CNG takes non-const buffers but only reads the password and salt.
+  std::string passwordCopy(password);
+  std::string saltCopy(salt);
+  const NTSTATUS status = BCryptDeriveKeyPBKDF2(
+      algorithm.get(), reinterpret_cast<PUCHAR>(passwordCopy.data()), static_cast<ULONG>(passwordCopy.size()),
+      reinterpret_cast<PUCHAR>(saltCopy.data()), static_cast<ULONG>(saltCopy.size()), iterations,
+      reinterpret_cast<PUCHAR>(key.data()), static_cast<ULONG>(key.size()), 0);
+  SecureZeroMemory(passwordCopy.data(), passwordCopy.size());
+  if (!BCRYPT_SUCCESS(status)) return std::nullopt;
+  return key;
+}
+
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+}  // namespace platform::crypto

@@ -1,0 +1,105 @@
+#include "sandbox/common/adminstore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "platform/crypto.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace sandbox {
+namespace {
+
+constexpr const char* kScheme = "pbkdf2-sha256";
+// Slow enough to make guessing expensive, fast enough for a test suite that
+// logs in a few dozen times.
+constexpr uint32_t kIterations = 100000;
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+constexpr const char* kUser = "sec_master";
+constexpr const char* kUserDn = "cn=SecurityMaster,secAuthority=Default";
+
+struct StoredHash {
+  uint32_t iterations = 0;
+  std::string salt;
+  std::string hash;
+};
+
+std::string StorePath(const std::string& root) { return root + "/manager/admin.pwd"; }
+
+std::string ToHex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0x0f];
+  }
+  return hex;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
+      return std::nullopt;
+    }
+    bytes += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::optional<StoredHash> ParseStore(const std::string& content) {
+  std::istringstream fields(content);
+  std::string scheme, saltHex, hashHex;
+  unsigned long iterations = 0;
+  if (!(fields >> scheme >> iterations >> saltHex >> hashHex) || scheme != kScheme || iterations == 0 ||
+      iterations > UINT32_MAX) {
+    return std::nullopt;
+  }
+  const auto salt = FromHex(saltHex);
+  const auto hash = FromHex(hashHex);
+  if (!salt || !hash || hash->empty()) return std::nullopt;
+  return StoredHash{static_cast<uint32_t>(iterations), *salt, *hash};
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool IsAdministrator(const std::string& user) {
+  if (user == kUser || EqualsIgnoringCase(user, kUserDn)) return true;
+  const std::string qualified = std::string(kUser) + "@";
+  return user.size() > qualified.size() && user.compare(0, qualified.size(), qualified) == 0;
+}
+
+}  // namespace
+
+bool SetAdministratorPassword(const std::string& root, const std::string& password) {
+  std::string salt(kSaltBytes, '\0');
+  if (!platform::FillRandom(salt.data(), salt.size())) return false;
+  const auto hash = platform::crypto::Pbkdf2Sha256(password, salt, kIterations, kHashBytes);
+  if (!hash) return false;
+  if (platform::files::CreateDirectories(root + "/manager") != 0) return false;
+  const std::string content =
+      std::string(kScheme) + " " + std::to_string(kIterations) + " " + ToHex(salt) + " " + ToHex(*hash) + "\n";
+  return platform::files::WriteAtomically(StorePath(root), content);
+}
+
+bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password) {
+  if (!IsAdministrator(user)) return false;
+  const auto content = platform::files::ReadAll(StorePath(root));
+  if (!content) return false;
+  const auto stored = ParseStore(*content);
+  if (!stored) return false;
+  const auto hash = platform::crypto::Pbkdf2Sha256(password, stored->salt, stored->iterations, stored->hash.size());
+  return hash && platform::crypto::ConstantTimeEqual(*hash, stored->hash);
+}
+
+}  // namespace sandbox
