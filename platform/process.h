@@ -29,6 +29,10 @@ struct StreamHandle {
 
 struct StartOptions {
   std::optional<StreamHandle> in, out, err;  // absent: the parent's own
+  // A background process that outlives its parent: it gets the null device
+  // for its standard streams and inherits no handles, so nobody waiting for
+  // the parent's output waits for it.
+  bool detached = false;
 };
 
 enum class WaitResult { Ended, Running, Failed };

@@ -1,0 +1,7 @@
+// Printing the system's text for a Windows error code.
+#pragma once
+
+// Writes the label with " %s()....\n" to standard output and the system's
+// text with "  %s\n" to standard error, flushing both; prints nothing when
+// the system has no text for the code.
+void PrintSystemError(const char* label, unsigned long code);

@@ -1,0 +1,31 @@
+// Starting one of the product's tools and waiting for it to end.
+//
+// Result convention: RunCommand gives 1 when the tool was started and has
+// ended (its exit code stored), 0 when it could not be started or its end
+// could not be observed (the exit code untouched). A tool succeeded only when
+// RunCommand gave 1 and the exit code is 0.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "platform/process.h"
+
+// Runs the command line without a console window, with the parent's
+// environment and current directory, and waits for the tool without a time
+// limit. Absent handles mean the parent's own. In verbose mode a diagnostic
+// box shows the display text (or, without one, the command line) under the
+// exit status; a caller whose line holds a password passes its masked copy.
+int RunCommand(const char* commandLine, unsigned long* exitCode, const platform::process::StreamHandle* in,
+               const platform::process::StreamHandle* out, const platform::process::StreamHandle* err,
+               const char* displayText);
+
+// Creates the process: 1 when it was created (*process holds it), 0 otherwise.
+int StartProcess(const char* commandLine, const platform::process::StartOptions& options,
+                 std::optional<platform::process::Process>* process);
+
+// The longest single wait on the running tool before looking again (2000 ms
+// unless changed). An ended tool is noticed at once whatever the round; tests
+// shorten it so that a slow tool costs them no real seconds.
+void SetRunCommandRound(std::chrono::milliseconds round);
+std::chrono::milliseconds RunCommandRound();
