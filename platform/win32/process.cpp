@@ -1,0 +1,96 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::process {
+
+namespace {
+
+// The process handle: closed once, never used to end the process.
+class UniqueHandle {
+ public:
+  explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~UniqueHandle() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE HandleOr(const std::optional<StreamHandle>& given, DWORD standard) {
+  return given ? reinterpret_cast<HANDLE>(given->native) : GetStdHandle(standard);
+}
+
+// The child's standard handles: the given ones, the parent's for the rest.
+// With none given, the parent's three, marked as carried only when at least
+// one exists (a process without a console may have none).
+void SetStandardHandles(const StartOptions& options, STARTUPINFOA* startup) {
+  startup->hStdInput = HandleOr(options.in, STD_INPUT_HANDLE);
+  startup->hStdOutput = HandleOr(options.out, STD_OUTPUT_HANDLE);
+  startup->hStdError = HandleOr(options.err, STD_ERROR_HANDLE);
+  const bool anyGiven = options.in || options.out || options.err;
+  const bool anyPresent =
+      startup->hStdInput != nullptr || startup->hStdOutput != nullptr || startup->hStdError != nullptr;
+  if (anyGiven || anyPresent) startup->dwFlags |= STARTF_USESTDHANDLES;
+}
+
+}  // namespace
+
+struct Process::Impl {
+  UniqueHandle process;
+  explicit Impl(HANDLE handle) : process(handle) {}
+};
+
+std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  BOOL inherit = TRUE;
+  DWORD flags = CREATE_NO_WINDOW;
+  if (options.detached) {
+    inherit = FALSE;
+    flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+  } else {
+    SetStandardHandles(options, &startup);
+  }
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
+    if (error != nullptr) *error = GetLastError();
+    return std::nullopt;
+  }
+  CloseHandle(info.hThread);
+  return Process(std::make_unique<Impl>(info.hProcess));
+}
+
+Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+Process::~Process() = default;
+
+WaitResult Process::Wait(std::chrono::milliseconds limit) {
+  const auto ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+  switch (WaitForSingleObject(impl_->process.Get(), static_cast<DWORD>(ms))) {
+    case WAIT_OBJECT_0:
+      return WaitResult::Ended;
+    case WAIT_TIMEOUT:
+      return WaitResult::Running;
+    default:
+      return WaitResult::Failed;
+  }
+}
+
+std::optional<uint32_t> Process::ExitCode() {
+  DWORD code = 0;
+  if (!GetExitCodeProcess(impl_->process.Get(), &code)) return std::nullopt;
+  return static_cast<uint32_t>(code);
+}
+
+}  // namespace platform::process
