@@ -70,4 +70,7 @@ class Process {
   std::unique_ptr<Impl> impl_;
 };
 
+// The running process's id (GetCurrentProcessId / getpid).
+uint32_t CurrentProcessId();
+
 }  // namespace platform::process

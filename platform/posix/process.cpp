@@ -177,4 +177,6 @@ WaitResult Process::Wait(std::chrono::milliseconds limit) {
 
 std::optional<uint32_t> Process::ExitCode() { return impl_->exitCode; }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
 }  // namespace platform::process

@@ -93,4 +93,6 @@ std::optional<uint32_t> Process::ExitCode() {
   return static_cast<uint32_t>(code);
 }
 
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
 }  // namespace platform::process

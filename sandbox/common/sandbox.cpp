@@ -40,14 +40,42 @@ std::optional<int> ControlExitCode(const std::string& tool, const std::string& k
   return std::atoi(value->c_str());
 }
 
-void LogArguments(const std::string& tool, int argc, char** argv) {
+void LogArguments(const std::string& tool, int argc, char** argv) { LogArgumentList(tool, Arguments(argc, argv)); }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::vector<std::string> MaskOptionValues(std::vector<std::string> args, const std::vector<std::string>& options) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    for (const auto& option : options) {
+      if (args[i] == option) args[i + 1] = "******";
+    }
+  }
+  return args;
+}
+
+void LogArgumentList(const std::string& tool, const std::vector<std::string>& args) {
   std::string record;
-  for (int i = 1; i < argc; ++i) record += std::string(argv[i]) + "\n";
+  for (const auto& arg : args) record += arg + "\n";
   record += "--\n";
   platform::files::UpdateLocked(Path("logs/" + tool + ".log"),
                                 [&](const std::optional<std::string>& old) -> std::optional<std::string> {
                                   return old.value_or(std::string()) + record;
                                 });
+}
+
+std::optional<ManagerAddress> ReadManagerAddress(const std::string& root) {
+  const auto content = platform::files::ReadAll(root + "/manager/port");
+  if (!content) return std::nullopt;
+  std::istringstream fields(*content);
+  ManagerAddress address;
+  long port = 0;
+  if (!(fields >> address.host >> port) || port < 1 || port > 65535) return std::nullopt;
+  address.port = static_cast<uint16_t>(port);
+  return address;
 }
 
 std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool) {

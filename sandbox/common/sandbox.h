@@ -2,6 +2,7 @@
 // control file and its argument log (see sandbox/README.md).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,25 @@ std::optional<int> ControlExitCode(const std::string& tool, const std::string& k
 
 // Appends the arguments (argv[1..]) to logs/<tool>.log, one per line, then "--".
 void LogArguments(const std::string& tool, int argc, char** argv);
+
+// Appends the given arguments (a tool's argv[1..], passwords already masked)
+// to logs/<tool>.log, one per line, then "--".
+void LogArgumentList(const std::string& tool, const std::vector<std::string>& args);
+
+// argv[1..] as strings.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// The arguments with the value after each of the named options replaced by
+// "******", for logging a run whose command line carries passwords.
+std::vector<std::string> MaskOptionValues(std::vector<std::string> args, const std::vector<std::string>& options);
+
+// Where the stand-in management server listens: manager/port below `root`
+// holds "HOST PORT". Empty when the file is missing or malformed.
+struct ManagerAddress {
+  std::string host;
+  uint16_t port = 0;
+};
+std::optional<ManagerAddress> ReadManagerAddress(const std::string& root);
 
 // The arguments of every logged run of the tool, oldest first.
 std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool);

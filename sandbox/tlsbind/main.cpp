@@ -1,0 +1,70 @@
+// Stand-in for the runtime's SSL configuration tool "tlsbind.exe":
+//   tlsbind.exe -config -f CONF -d DIR ... creates DIR/sendrald.kdb and
+//   DIR/sendrald.sth;
+//   tlsbind.exe -unconfig -f CONF ... removes them from the keytabs folder of
+//   the server installation CONF belongs to (CONF/../../keytabs).
+// control/tlsbind.exe.ctl "exit=N" answers N and does nothing.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "sandbox/common/sandbox.h"
+
+namespace {
+
+constexpr const char* kTool = "tlsbind.exe";
+
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, const std::string& option) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == option) return args[i + 1];
+  }
+  return std::nullopt;
+}
+
+bool Has(const std::vector<std::string>& args, const std::string& flag) {
+  for (const auto& arg : args) {
+    if (arg == flag) return true;
+  }
+  return false;
+}
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The stand-in database holds no key and no password, only a note of what
+// it stands for.
+int Configure(const std::vector<std::string>& args) {
+  const auto dir = OptionValue(args, "-d");
+  const auto label = OptionValue(args, "-n");
+  if (!dir || !label || !OptionValue(args, "-f")) return 2;
+  if (platform::files::CreateDirectories(*dir) != 0) return 1;
+  const bool written =
+      platform::files::WriteAtomically(*dir + "/sendrald.kdb", "stand-in key database " + *label + "\n") &&
+      platform::files::WriteAtomically(*dir + "/sendrald.sth", "stand-in stash\n");
+  return written ? 0 : 1;
+}
+
+int Unconfigure(const std::vector<std::string>& args) {
+  const auto conf = OptionValue(args, "-f");
+  if (!conf) return 2;
+  const std::string keytabs = ParentOf(ParentOf(*conf)) + "/keytabs";
+  platform::files::DeleteFile(keytabs + "/sendrald.kdb");
+  platform::files::DeleteFile(keytabs + "/sendrald.sth");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = sandbox::Arguments(argc, argv);
+  sandbox::LogArgumentList(kTool, sandbox::MaskOptionValues(args, {"-P", "-S"}));
+  if (const auto code = sandbox::ControlExitCode(kTool, "exit")) return *code;
+  if (Has(args, "-config")) return Configure(args);
+  if (Has(args, "-unconfig")) return Unconfigure(args);
+  std::fprintf(stderr, "usage: tlsbind.exe -config -f CONF -d DIR ... | -unconfig -f CONF ...\n");
+  return 2;
+}
