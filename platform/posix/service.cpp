@@ -1,0 +1,199 @@
+// The service control manager emulation: configuration in the emulated
+// registry, run state in the service's run-state folder (service_channel.h).
+#include "platform/service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/posix/service_channel.h"
+#include "platform/posix/service_launch.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/syserror.h"
+#include "platform/system.h"
+
+namespace platform::service {
+
+namespace fs = std::filesystem;
+using posix::ChannelStatus;
+
+namespace {
+
+// How long a start waits for the process to report, and a control for the
+// service to handle it, as the Windows manager does.
+constexpr std::chrono::milliseconds kServiceTimeout{30000};
+constexpr std::chrono::milliseconds kControlPoll{10};
+
+void SetError(uint32_t* error, uint32_t code) {
+  if (error != nullptr) *error = code;
+}
+
+bool MarkedForDeletion(const std::string& dir) { return fs::exists(dir + "/deleted"); }
+
+// The state as a caller sees it: a service whose process has ended is
+// stopped, whatever it last reported.
+ChannelStatus CurrentStatus(const std::string& dir) {
+  if (!posix::ProcessAlive(dir)) return {};
+  std::optional<ChannelStatus> status = posix::ReadChannelStatus(dir);
+  if (status) return *status;
+  ChannelStatus starting;
+  starting.status.state = State::StartPending;
+  return starting;
+}
+
+void RemoveService(const std::wstring& name) {
+  platform::registry::DeleteKeyTree(posix::ConfigKey(name));
+  std::error_code ignored;
+  fs::remove_all(posix::RunStateDir(name), ignored);
+}
+
+// Completes a deletion that waited for the service's process to end.
+void SettleDeletion(const std::wstring& name) {
+  const std::string dir = posix::RunStateDir(name);
+  if (MarkedForDeletion(dir) && CurrentStatus(dir).status.state == State::Stopped) RemoveService(name);
+}
+
+std::optional<std::string> ImagePath(const std::wstring& name) {
+  std::optional<std::string> data = platform::registry::ReadValue(posix::ConfigKey(name), "ImagePath");
+  if (!data) return std::nullopt;
+  return data->substr(0, data->find('\0'));
+}
+
+uint32_t StoreConfig(const Config& config) {
+  const std::string key = posix::ConfigKey(config.name);
+  uint32_t error = platform::registry::CreateKey(key);
+  const auto text = [](const std::wstring& value) { return posix::Utf8(value) + '\0'; };
+  using platform::registry::ValueType;
+  if (error == 0)
+    error = platform::registry::WriteRaw(key, "ImagePath", ValueType::ExpandString, text(config.imagePath));
+  if (error == 0) error = platform::registry::WriteRaw(key, "DisplayName", ValueType::String, text(config.displayName));
+  if (error == 0) error = platform::registry::WriteDword(key, "Type", 0x10);  // own process
+  if (error == 0) error = platform::registry::WriteDword(key, "Start", 3);    // on demand
+  if (error == 0) error = platform::registry::WriteDword(key, "ErrorControl", 1);
+  if (error == 0) error = platform::registry::WriteRaw(key, "ObjectName", ValueType::String, text(L"LocalSystem"));
+  if (error != 0) platform::registry::DeleteKeyTree(key);
+  return error;
+}
+
+// Waits until `done` holds or the service's process has ended; false after
+// the manager's timeout.
+template <typename Predicate>
+bool AwaitService(const std::string& dir, Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + kServiceTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done() || !posix::ProcessAlive(dir)) return true;
+    std::this_thread::sleep_for(kControlPoll);
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Manager::Impl {};
+
+struct Service::Impl {
+  std::wstring name;
+  std::string dir;
+};
+
+std::optional<Manager> Manager::Open(uint32_t* error) {
+  const std::string root = platform::SystemRoot();
+  std::error_code ec;
+  const bool usable = fs::exists(root, ec) ? access(root.c_str(), W_OK) == 0 : fs::create_directories(root, ec);
+  if (!usable) {
+    // Changing services needs the rights to change the machine.
+    SetError(error, kErrorAccessDenied);
+    return std::nullopt;
+  }
+  SetError(error, 0);
+  return Manager(std::make_unique<Impl>());
+}
+
+Manager::Manager(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Manager::Manager(Manager&&) noexcept = default;
+Manager& Manager::operator=(Manager&&) noexcept = default;
+Manager::~Manager() = default;
+
+std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t* error) {
+  SettleDeletion(name);
+  if (!platform::registry::KeyExists(posix::ConfigKey(name))) {
+    SetError(error, kErrorServiceDoesNotExist);
+    return std::nullopt;
+  }
+  SetError(error, 0);
+  return Service(std::make_unique<Service::Impl>(Service::Impl{name, posix::RunStateDir(name)}));
+}
+
+std::optional<Service> Manager::Create(const Config& config, uint32_t* error) {
+  SettleDeletion(config.name);
+  const std::string dir = posix::RunStateDir(config.name);
+  if (platform::registry::KeyExists(posix::ConfigKey(config.name))) {
+    SetError(error, MarkedForDeletion(dir) ? kErrorServiceMarkedForDelete : kErrorServiceExists);
+    return std::nullopt;
+  }
+  const uint32_t stored = StoreConfig(config);
+  if (stored != 0) {
+    SetError(error, stored);
+    return std::nullopt;
+  }
+  SetError(error, 0);
+  return Service(std::make_unique<Service::Impl>(Service::Impl{config.name, dir}));
+}
+
+Service::Service(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Service::Service(Service&&) noexcept = default;
+Service& Service::operator=(Service&&) noexcept = default;
+Service::~Service() = default;
+
+uint32_t Service::Start() {
+  SettleDeletion(impl_->name);
+  if (MarkedForDeletion(impl_->dir)) return kErrorServiceMarkedForDelete;
+  std::optional<std::string> image = ImagePath(impl_->name);
+  if (!image) return kErrorServiceDoesNotExist;
+  std::error_code ec;
+  fs::create_directories(impl_->dir, ec);
+  return posix::LaunchService(impl_->dir, *image, kServiceTimeout);
+}
+
+uint32_t Service::QueryStatus(Status* out) {
+  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name))) return kErrorServiceDoesNotExist;
+  *out = CurrentStatus(impl_->dir).status;
+  return 0;
+}
+
+uint32_t Service::Stop() {
+  const ChannelStatus before = CurrentStatus(impl_->dir);
+  if (before.status.state == State::Stopped) return kErrorServiceNotActive;
+  if (!before.status.acceptsStop || before.pid <= 0) return kErrorServiceCannotAcceptCtrl;
+  if (kill(before.pid, SIGTERM) != 0) return kErrorServiceNotActive;
+  const bool handled = AwaitService(impl_->dir, [&] {
+    std::optional<ChannelStatus> now = posix::ReadChannelStatus(impl_->dir);
+    return now && now->controlsHandled != before.controlsHandled;
+  });
+  return handled ? kErrorSuccess : kErrorServiceRequestTimeout;
+}
+
+uint32_t Service::Delete() {
+  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name))) return kErrorServiceDoesNotExist;
+  if (MarkedForDeletion(impl_->dir)) return kErrorServiceMarkedForDelete;
+  if (CurrentStatus(impl_->dir).status.state == State::Stopped) {
+    RemoveService(impl_->name);
+    return 0;
+  }
+  // Still running: the service goes when its process ends.
+  if (!platform::files::WriteAtomically(impl_->dir + "/deleted", "")) return kErrorAccessDenied;
+  return kErrorSuccess;
+}
+
+}  // namespace platform::service

@@ -1,0 +1,85 @@
+#include "platform/posix/service_channel.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cwctype>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace platform::service::posix {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) AppendUtf8(out, static_cast<uint32_t>(c));
+  return out;
+}
+
+std::string ConfigKey(const std::wstring& name) { return "SYSTEM\\CurrentControlSet\\Services\\" + Utf8(name); }
+
+std::string RunStateDir(const std::wstring& name) {
+  // Service names compare without regard to letter case.
+  std::wstring folded;
+  for (wchar_t c : name) folded += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return platform::SystemRoot() + "/services/" + Utf8(folded);
+}
+
+std::optional<ChannelStatus> ReadChannelStatus(const std::string& dir) {
+  std::optional<std::string> text = platform::files::ReadAll(dir + "/status");
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
+  uint32_t state = 0;
+  uint32_t accepts = 0;
+  ChannelStatus result;
+  if (!(in >> state >> result.status.waitHintMs >> accepts >> result.pid >> result.controlsHandled)) {
+    return std::nullopt;
+  }
+  if (state < static_cast<uint32_t>(State::Stopped) || state > static_cast<uint32_t>(State::Paused)) {
+    return std::nullopt;
+  }
+  result.status.state = static_cast<State>(state);
+  result.status.acceptsStop = accepts != 0;
+  return result;
+}
+
+bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status) {
+  std::ostringstream out;
+  out << static_cast<uint32_t>(status.status.state) << ' ' << status.status.waitHintMs << ' '
+      << (status.status.acceptsStop ? 1 : 0) << ' ' << status.pid << ' ' << status.controlsHandled << '\n';
+  return platform::files::WriteAtomically(dir + "/status", out.str());
+}
+
+bool ProcessAlive(const std::string& dir) {
+  const int fd = open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);  // also drops the lock if we just took it
+  return held;
+}
+
+}  // namespace platform::service::posix

@@ -1,0 +1,47 @@
+// The channel between the Linux service manager emulation and a service's
+// process. Each service has a run-state folder,
+// $QX_SYSTEM_ROOT/services/<name in lower case>, holding:
+//   lock    - locked (flock) by the service's process for as long as it
+//             lives, so a process that ends, however it ends, is stopped;
+//   status  - "<state> <wait hint> <accepts stop> <pid> <controls handled>",
+//             written whole by the service (first by the manager at start);
+//   deleted - present while a deleted service's process still runs.
+// The manager hands the process the folder and two inherited descriptors
+// through the environment: the lock, and the write end of a pipe on which
+// the service says once that it has reported its first state.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/service.h"
+
+namespace platform::service::posix {
+
+constexpr const char* kChannelVariable = "QX_SERVICE_CHANNEL";
+constexpr const char* kLockFdVariable = "QX_SERVICE_LOCK_FD";
+constexpr const char* kReadyFdVariable = "QX_SERVICE_READY_FD";
+
+struct ChannelStatus {
+  Status status;
+  pid_t pid = 0;
+  uint32_t controlsHandled = 0;
+};
+
+std::string Utf8(const std::wstring& text);
+
+// The registry key of the service's configuration.
+std::string ConfigKey(const std::wstring& name);
+// The service's run-state folder.
+std::string RunStateDir(const std::wstring& name);
+
+std::optional<ChannelStatus> ReadChannelStatus(const std::string& dir);
+bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status);
+
+// Whether a process holds the service's lock.
+bool ProcessAlive(const std::string& dir);
+
+}  // namespace platform::service::posix

@@ -1,0 +1,168 @@
+#include "platform/posix/service_launch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/posix/service_channel.h"
+#include "platform/process.h"
+#include "platform/syserror.h"
+
+extern char** environ;
+
+namespace platform::service::posix {
+
+namespace {
+
+// Closes a descriptor on scope exit.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+uint32_t WindowsCodeOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kErrorFileNotFound;
+    case EACCES:
+    case EPERM:
+      return kErrorAccessDenied;
+    default:
+      return kErrorInvalidParameter;
+  }
+}
+
+// Everything the new process needs, made before forking: after fork only
+// calls that are safe in a child of a threaded parent are made.
+struct LaunchPlan {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+LaunchPlan MakePlan(const std::string& dir, const std::vector<std::string>& words, int lockFd, int readyFd) {
+  LaunchPlan plan;
+  plan.program = platform::files::NativePath(words.front());
+  plan.arguments = words;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    if (entry.rfind("QX_SERVICE_", 0) != 0) plan.environment.push_back(entry);
+  }
+  plan.environment.push_back(std::string(kChannelVariable) + "=" + dir);
+  plan.environment.push_back(std::string(kLockFdVariable) + "=" + std::to_string(lockFd));
+  plan.environment.push_back(std::string(kReadyFdVariable) + "=" + std::to_string(readyFd));
+  for (auto& argument : plan.arguments) plan.argv.push_back(argument.data());
+  plan.argv.push_back(nullptr);
+  for (auto& entry : plan.environment) plan.envp.push_back(entry.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
+// The service's process: its own session, no terminal streams, the lock and
+// the ready pipe kept across exec. Never returns.
+[[noreturn]] void ExecService(const LaunchPlan& plan, int lockFd, int readyFd, int errorFd) {
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (null > 2) close(null);
+  }
+  fcntl(lockFd, F_SETFD, 0);
+  fcntl(readyFd, F_SETFD, 0);
+  if (chdir("/") != 0) {
+    // the service's working folder is not part of its contract
+  }
+  execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+  const int error = errno;
+  ssize_t written = write(errorFd, &error, sizeof error);
+  (void)written;
+  _exit(127);
+}
+
+// Forks twice so that the service is nobody's child here: it survives the
+// starter and never lingers as its zombie.
+bool SpawnDetached(const LaunchPlan& plan, int lockFd, int readyFd, int errorFd) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    setsid();
+    const pid_t service = fork();
+    if (service == 0) ExecService(plan, lockFd, readyFd, errorFd);
+    _exit(service < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 0 once the service has reported, or the Windows code of why not.
+uint32_t AwaitFirstReport(int readyFd, std::chrono::milliseconds timeout) {
+  pollfd ready{readyFd, POLLIN, 0};
+  int polled = 0;
+  do {
+    polled = poll(&ready, 1, static_cast<int>(timeout.count()));
+  } while (polled < 0 && errno == EINTR);
+  char byte = 0;
+  if (polled > 0 && read(readyFd, &byte, 1) == 1) return 0;
+  return kErrorServiceRequestTimeout;
+}
+
+}  // namespace
+
+uint32_t LaunchService(const std::string& dir, const std::string& commandLine, std::chrono::milliseconds timeout) {
+  const std::vector<std::string> words = platform::process::SplitCommandLine(commandLine);
+  if (words.empty() || words.front().empty()) return kErrorPathNotFound;
+
+  Fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (lock.get() < 0) return kErrorAccessDenied;
+  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return kErrorServiceAlreadyRunning;
+
+  ChannelStatus starting;
+  starting.status.state = State::StartPending;
+  if (!WriteChannelStatus(dir, starting)) return kErrorAccessDenied;
+
+  int readyPipe[2];
+  int errorPipe[2];
+  if (pipe2(readyPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
+  Fd readyRead(readyPipe[0]), readyWrite(readyPipe[1]);
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
+  Fd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
+
+  const LaunchPlan plan = MakePlan(dir, words, lock.get(), readyWrite.get());
+  if (!SpawnDetached(plan, lock.get(), readyWrite.get(), errorWrite.get())) return kErrorNotEnoughMemory;
+  // Only the service holds the lock and the pipes' write ends from here on.
+  lock.Reset();
+  readyWrite.Reset();
+  errorWrite.Reset();
+
+  int execError = 0;
+  if (read(errorRead.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError)) {
+    return WindowsCodeOf(execError);
+  }
+  return AwaitFirstReport(readyRead.get(), timeout);
+}
+
+}  // namespace platform::service::posix

@@ -1,0 +1,29 @@
+// Reading the server's installation path (wide form), and registering and
+// deleting the server's Windows service "RKWeb".
+//
+// Result convention: RegisterSendralService and DeleteSendralService give 0
+// for success and 1 for failure, the opposite of the registry writers.
+#pragma once
+
+#include <string>
+
+// The value's text as a newly malloc'ed, always terminated wide string, or
+// null when the key or value is missing or cannot be read. The key is looked
+// up under HKEY_LOCAL_MACHINE; the caller frees the result.
+wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value);
+
+// Removes any registration of "RKWeb" (stop control, not awaited, then
+// deletion) and registers the service anew with the server's
+// "bin\sendrald.exe" as its executable. A failing manager call is printed
+// with its label through PrintSystemError; a missing server "Path" is shown
+// in a message box captioned "GetQXPath", even in silent mode.
+int RegisterSendralService();
+
+// Sends "RKWeb" the stop control (not awaited) and deletes it; 0 when it is
+// gone or was never there.
+int DeleteSendralService();
+
+// The service's command line for an executable path: quoted when the path
+// holds a blank, so that the manager cannot take a shorter prefix of it for
+// the program.
+std::wstring ServiceImagePath(const std::wstring& executable);

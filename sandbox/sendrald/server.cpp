@@ -1,0 +1,57 @@
+#include "sandbox/sendrald/server.h"
+
+#include <chrono>
+
+#include "platform/files.h"
+#include "sandbox/common/sandbox.h"
+
+namespace sendrald {
+
+namespace {
+
+using platform::service::State;
+using std::chrono::milliseconds;
+
+// How often a waiting server looks at its control file again.
+constexpr milliseconds kControlPoll{50};
+
+int ControlValue(const char* key) { return sandbox::ControlExitCode(kTool, key).value_or(0); }
+
+// Stays start-pending for the control file's time, reporting its hint (and
+// a new checkpoint) on every round. False when stopped meanwhile.
+bool StayPending(platform::service::StatusReporter& reporter, platform::service::StopSignal& stop) {
+  const auto hint = static_cast<uint32_t>(ControlValue("wait_hint"));
+  const auto until = std::chrono::steady_clock::now() + milliseconds(ControlValue("pending_ms"));
+  while (std::chrono::steady_clock::now() < until) {
+    reporter.Report(State::StartPending, hint, false);
+    if (stop.WaitFor(kControlPoll)) return false;
+  }
+  return true;
+}
+
+// A server that does not take the stop control runs until the control file
+// lets it go.
+int RunIgnoringStop(platform::service::StatusReporter& reporter, platform::service::StopSignal& stop) {
+  reporter.Report(State::Running, 0, false);
+  while (ControlValue("ignore_stop") == 1) stop.WaitFor(kControlPoll);
+  return 0;
+}
+
+}  // namespace
+
+int Serve(platform::service::StatusReporter& reporter, platform::service::StopSignal& stop) {
+  if (ControlValue("stop_at_start") == 1) {
+    reporter.Report(State::Stopped, 0, false);
+    return 1;
+  }
+  reporter.Report(State::StartPending, static_cast<uint32_t>(ControlValue("wait_hint")), false);
+  if (!platform::files::ReadAll(platform::files::SelfDirectory() + "/../etc/sendrald.conf")) return 2;
+  if (!StayPending(reporter, stop)) return 0;
+  if (ControlValue("ignore_stop") == 1) return RunIgnoringStop(reporter, stop);
+  reporter.Report(State::Running, 0, true);
+  while (!stop.WaitFor(milliseconds(60000))) {
+  }
+  return 0;
+}
+
+}  // namespace sendrald
