@@ -31,8 +31,7 @@ unique_algorithm OpenHmacSha256() {
 
 std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
                                         std::size_t length) {
-  if (iterations == 0 || length == 0 || length > ULONG_MAX || password.size() > ULONG_MAX ||
-      salt.size() > ULONG_MAX) {
+  if (iterations == 0 || length == 0 || length > ULONG_MAX || password.size() > ULONG_MAX || salt.size() > ULONG_MAX) {
     return std::nullopt;
   }
   const unique_algorithm algorithm = OpenHmacSha256();

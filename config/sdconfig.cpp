@@ -1,0 +1,338 @@
+#include "config/sdconfig.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "product/mbfmt1/mbfmt1.h"
+
+namespace {
+
+// Joined (never created) by every server, in this order.
+constexpr const char* kServerGroups[] = {"securitygroup", "sendral-servers", "wardend-servers"};
+
+constexpr const char* kObjectSpaces[] = {"/Sendral"};
+constexpr int kObjectSpaceType = 10;
+constexpr const char* kObjectSpaceDescription = "Sendral Objectspace";
+
+constexpr const char* kAcl = "default-sendral";
+constexpr const char* kAclDescription = "Default Sendral ACL";
+constexpr const char* kSendralSpace = "/Sendral";
+
+struct NamedAclEntry {
+  bool isGroup;
+  const char* who;  // qualified with "@DOMAIN" when a domain is given
+  const char* permissions;
+};
+constexpr NamedAclEntry kAclEntries[] = {
+    {true, "qx-admin", "Tcmdbvarxls"},
+    {true, "sendral-servers", "Tgmdbrxls"},
+    {false, "sec_master", "TcmdbBvarxls"},
+};
+constexpr const char* kAnyOtherPermissions = "rTx";
+constexpr const char* kUnauthenticatedPermissions = "T";
+
+constexpr int kServerObjectType = 5;
+constexpr const char* kServerObjectDescription = "Sendral Server Object";
+
+constexpr const char* kSwitchUserAdmins = "su-admins";
+constexpr const char* kSwitchUserAdminsDescription =
+    "USE WITH CAUTION - Members of this group can impersonate other users via the Switch User operation.";
+constexpr const char* kSwitchUserExcluded = "su-excluded";
+constexpr const char* kSwitchUserExcludedDescription =
+    "Members of this group cannot be impersonated using the Switch User operation.";
+
+// New groups take their registry DN from this group's DN.
+constexpr const char* kTemplateGroup = "qxacld-servers";
+
+// A response the caller owns; released when the next call reuses it and at
+// the end of the scope.
+class ScopedResponse {
+ public:
+  ScopedResponse() = default;
+  ScopedResponse(const ScopedResponse&) = delete;
+  ScopedResponse& operator=(const ScopedResponse&) = delete;
+  ~ScopedResponse() { qxadmin_free(response_); }
+  qxadmin_response** Out() {
+    qxadmin_free(response_);
+    response_ = nullptr;
+    return &response_;
+  }
+  qxadmin_response* Get() const { return response_; }
+
+ private:
+  qxadmin_response* response_ = nullptr;
+};
+
+class ScopedGroup {
+ public:
+  ScopedGroup() = default;
+  ScopedGroup(const ScopedGroup&) = delete;
+  ScopedGroup& operator=(const ScopedGroup&) = delete;
+  ~ScopedGroup() { qxadmin_free(group_); }
+  qxadmin_group** Out() {
+    qxadmin_free(group_);
+    group_ = nullptr;
+    return &group_;
+  }
+  qxadmin_group* Get() const { return group_; }
+
+ private:
+  qxadmin_group* group_ = nullptr;
+};
+
+// A failed call whose response says the object or membership is already
+// there; such failures are accepted where the server may have been
+// configured before.
+bool AlreadyExists(int result, const ScopedResponse& response) {
+  return result != 1 && response.Get() != nullptr && qxadmin_response_getreason(response.Get()) == 1;
+}
+
+// Builds a name; empty when memory is short, so that callers can report it
+// instead of the run ending on an exception.
+template <typename Build>
+std::optional<std::string> TryBuild(Build build) noexcept {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ServerObjectName(const char* host) {
+  return TryBuild([host] { return std::string(kSendralSpace) + "/" + host; });
+}
+
+int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const char* domain) {
+  const auto who = TryBuild([&] { return domain != nullptr ? std::string(entry.who) + "@" + domain : entry.who; });
+  if (!who) {
+    sdazn_report_text("Out of memory.", nullptr);
+    return 0;
+  }
+  ScopedResponse response;
+  const int result = entry.isGroup
+                         ? qxadmin_acl_setgroup(context, kAcl, who->c_str(), entry.permissions, response.Out())
+                         : qxadmin_acl_setuser(context, kAcl, who->c_str(), entry.permissions, response.Out());
+  // The report names the entry as the table has it, without the domain.
+  if (result != 1) {
+    sdazn_report(entry.isGroup ? "qxadmin_acl_setgroup(%s)" : "qxadmin_acl_setuser(%s)", entry.who, response.Get());
+  }
+  return result;
+}
+
+// Description, entries and attachment of a freshly created ACL.
+int FillDefaultAcl(qxadmin_context* context, const char* domain) {
+  ScopedResponse response;
+  int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.Out());
+  if (result != 1) {
+    sdazn_report("qxadmin_acl_setdescription(%s)", kAcl, response.Get());
+    return result;
+  }
+  for (const NamedAclEntry& entry : kAclEntries) {
+    result = SetNamedAclEntry(context, entry, domain);
+    if (result != 1) return result;
+  }
+  result = qxadmin_acl_setanyother(context, kAcl, kAnyOtherPermissions, response.Out());
+  if (result != 1) {
+    sdazn_report_text("qxadmin_acl_setanyother()", response.Get());
+    return result;
+  }
+  result = qxadmin_acl_setunauth(context, kAcl, kUnauthenticatedPermissions, response.Out());
+  if (result != 1) {
+    // The report text is the established one, spelling included.
+    sdazn_report_text("qxadmin_acl_setunuath()", response.Get());
+    return result;
+  }
+  result = qxadmin_protobj_attachacl(context, kSendralSpace, kAcl, response.Out());
+  if (result != 1) sdazn_report("qxadmin_protobj_attachacl(%s)", kSendralSpace, response.Get());
+  return result;
+}
+
+// The template DN with its first "qxacld-servers" replaced by the group;
+// empty when the template DN does not hold that name.
+std::string DeriveDn(const std::string& templateDn, const char* group) {
+  const auto at = templateDn.find(kTemplateGroup);
+  if (at == std::string::npos) return std::string();
+  std::string dn;
+  dn.reserve(templateDn.size() + std::strlen(group));
+  dn.append(templateDn, 0, at).append(group).append(templateDn, at + std::strlen(kTemplateGroup));
+  return dn;
+}
+
+int CreateGroup(qxadmin_context* context, const char* group, const char* description) {
+  std::optional<std::string> dn;
+  int result = sdazn_get_group_dn(context, group, dn);
+  if (result != 1) {
+    sdazn_report("sdazn_get_group_dn(%s) failed.", group, nullptr);
+    return result;
+  }
+  ScopedResponse response;
+  result = qxadmin_group_create2(context, group, dn->c_str(), group, nullptr, response.Out());
+  if (result != 1) {
+    sdazn_report("qxadmin_group_create2(%s)", group, response.Get());
+    return result;
+  }
+  // This call reports failure with 0 only.
+  if (qxadmin_group_setdescription(context, group, description, response.Out()) == 0) {
+    sdazn_report("qxadmin_group_setdescription(%s)", group, response.Get());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void sdazn_report(const char* format, const char* argument, qxadmin_response* response) {
+  if (format != nullptr) {
+    mbfmt_fprintf(stderr, format, argument != nullptr ? argument : "");
+    mbfmt_fprintf(stderr, "\n");
+  }
+  if (response == nullptr) return;
+  // The count is asked again before each message.
+  for (int index = 0; index < qxadmin_response_getcount(response); ++index) {
+    const char* message = qxadmin_response_getmessage(response, index);
+    mbfmt_fprintf(stderr, "\n%s\n", message != nullptr ? message : "");
+  }
+}
+
+void sdazn_report_text(const char* format, qxadmin_response* response) { sdazn_report(format, nullptr, response); }
+
+std::optional<std::string> sdazn_get_principal(const char* host, const char* registry_type) {
+  if (host == nullptr) return std::nullopt;
+  const bool activeDirectory = registry_type != nullptr && std::strcmp(registry_type, "active_directory") == 0;
+  // Active Directory does not accept "/" in the name.
+  const char separator = activeDirectory ? '-' : '/';
+  return TryBuild([&] { return std::string("sendrald") + separator + host; });
+}
+
+int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optional<std::string>& dn) {
+  dn.reset();
+  ScopedGroup templateGroup;
+  ScopedResponse response;
+  if (qxadmin_group_get(context, kTemplateGroup, templateGroup.Out(), response.Out()) != 1) {
+    sdazn_report("qxadmin_group_get(%s)", kTemplateGroup, response.Get());
+    return 0;
+  }
+  const char* templateDn = qxadmin_group_getdn(templateGroup.Get());
+  dn = TryBuild([&] { return templateDn != nullptr ? DeriveDn(templateDn, group) : std::string(); });
+  if (!dn) {
+    sdazn_report_text("Out of memory.", nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description) {
+  if (group == nullptr) return 1;
+  {
+    // The lookup is only a test for existence: nothing is reported.
+    ScopedGroup existing;
+    ScopedResponse response;
+    if (qxadmin_group_get(context, group, existing.Out(), response.Out()) == 1) return 1;
+  }
+  return CreateGroup(context, group, description);
+}
+
+int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) {
+  for (const char* group : kServerGroups) {
+    ScopedResponse response;
+    const int result = qxadmin_group_addmember(context, group, principal, response.Out());
+    if (result == 1 || AlreadyExists(result, response)) continue;
+    sdazn_report("qxadmin_group_addmember(%s)", group, response.Get());
+    return result;
+  }
+  return 1;
+}
+
+int sdazn_create_objectspaces(qxadmin_context* context) {
+  for (const char* name : kObjectSpaces) {
+    ScopedResponse response;
+    const int result =
+        qxadmin_objectspace_create(context, name, kObjectSpaceType, kObjectSpaceDescription, response.Out());
+    if (result == 1 || AlreadyExists(result, response)) continue;
+    sdazn_report("qxadmin_objectspace_create(%s)", name, response.Get());
+    return result;
+  }
+  return 1;
+}
+
+int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
+  ScopedResponse response;
+  const int result = qxadmin_acl_create(context, kAcl, response.Out());
+  // An existing ACL is left exactly as it is: no new description or
+  // entries, no second attachment.
+  if (AlreadyExists(result, response)) return 1;
+  if (result != 1) {
+    sdazn_report("qxadmin_acl_create(%s)", kAcl, response.Get());
+    return result;
+  }
+  return FillDefaultAcl(context, domain);
+}
+
+int sdazn_create_server_object(qxadmin_context* context, const char* object) {
+  ScopedResponse response;
+  const int result =
+      qxadmin_protobj_create(context, object, kServerObjectType, kServerObjectDescription, response.Out());
+  if (result == 1 || AlreadyExists(result, response)) return 1;
+  sdazn_report("qxadmin_protobj_create(%s)", object, response.Get());
+  return result;
+}
+
+int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain) {
+  const auto principal = sdazn_get_principal(host, registry_type);
+  if (!principal) {
+    sdazn_report_text("sdazn_get_principal failed.", nullptr);
+    return 0;
+  }
+  int result = sdazn_add_to_server_groups(context, principal->c_str());
+  if (result != 1) return result;
+  result = sdazn_create_objectspaces(context);
+  if (result != 1) return result;
+  result = sdazn_create_default_acl(context, domain);
+  if (result != 1) return result;
+  const auto object = ServerObjectName(host);
+  if (!object) {
+    sdazn_report_text("Out of memory.", nullptr);
+    return 0;
+  }
+  result = sdazn_create_server_object(context, object->c_str());
+  if (result != 1) return result;
+  result = sdazn_ensure_group(context, kSwitchUserAdmins, kSwitchUserAdminsDescription);
+  if (result != 1) return result;
+  return sdazn_ensure_group(context, kSwitchUserExcluded, kSwitchUserExcludedDescription);
+}
+
+int sdazn_remove_from_server_groups(qxadmin_context* context, const char* principal) {
+  int result = 1;
+  for (const char* group : kServerGroups) {
+    ScopedResponse response;
+    if (qxadmin_group_removemember(context, group, principal, response.Out()) != 1) {
+      sdazn_report("qxadmin_group_removemember(%s)", group, response.Get());
+      result = 0;
+    }
+  }
+  return result;
+}
+
+int sdazn_delete_server_object(qxadmin_context* context, const char* object) {
+  ScopedResponse response;
+  const int result = qxadmin_protobj_delete(context, object, response.Out());
+  if (result != 1) sdazn_report("qxadmin_protobj_delete(%s)", object, response.Get());
+  return result;
+}
+
+int sdazn_remove_objects(qxadmin_context* context, const char* host, const char* registry_type) {
+  const auto principal = sdazn_get_principal(host, registry_type);
+  if (!principal) {
+    sdazn_report_text("sdazn_get_principal() failed.", nullptr);
+    return 0;
+  }
+  sdazn_remove_from_server_groups(context, principal->c_str());
+  const auto object = ServerObjectName(host);
+  if (!object) {
+    sdazn_report_text("Out of memory.", nullptr);
+    return 1;
+  }
+  sdazn_delete_server_object(context, object->c_str());
+  return 1;
+}

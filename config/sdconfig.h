@@ -1,0 +1,59 @@
+// The server's authorization objects in the management server's database:
+// creating them at configuration, removing the server's own ones at
+// unconfiguration, and reporting failed administration calls.
+//
+// Result convention: 1 for success; on failure the failing step's value,
+// which is 0 or whatever the failing administration call gave.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "config/rkadminapi.h"
+
+// Writes a failure report to standard error (never a message box): the
+// format (at most one "%s", filled with `argument`) and a line end when a
+// format is given, then "\n%s\n" for each message of the response. Either
+// may be null. Takes ownership of nothing.
+void sdazn_report(const char* format, const char* argument, qxadmin_response* response);
+// sdazn_report without an argument.
+void sdazn_report_text(const char* format, qxadmin_response* response);
+
+// The server's principal: "sendrald-HOST" for the registry type
+// "active_directory" (exactly), "sendrald/HOST" for any other or none.
+// Empty when the host is null or memory is short.
+std::optional<std::string> sdazn_get_principal(const char* host, const char* registry_type);
+
+// A group's registry DN, made from the template group's DN by putting the
+// group's name where the template's name first appears (empty when the
+// template DN is missing or does not hold that name). 1 with `dn` set, or 0
+// with `dn` empty after the failure has been reported.
+int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optional<std::string>& dn);
+
+// Makes the group exist; an existing group keeps its description. 1 when the
+// group exists or was made.
+int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description);
+
+// The steps of sdazn_create_objects; an object or membership that already
+// exists counts as success where the step says so.
+int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal);
+int sdazn_create_objectspaces(qxadmin_context* context);
+// `domain` (may be null) qualifies the ACL's named entries: "qx-admin@DOMAIN".
+int sdazn_create_default_acl(qxadmin_context* context, const char* domain);
+int sdazn_create_server_object(qxadmin_context* context, const char* object);
+
+// Registers the server: principal in the server groups, object space,
+// default ACL, protected object, switch-user groups. Stops at the first step
+// that fails; what earlier steps made stays.
+int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain);
+
+// 1 when the principal left every server group, 0 when any removal failed;
+// every failure is reported and the remaining groups are still tried.
+int sdazn_remove_from_server_groups(qxadmin_context* context, const char* principal);
+// The value of the protected object's deletion.
+int sdazn_delete_server_object(qxadmin_context* context, const char* object);
+
+// Takes this server out of the database, best-effort: 0 only when the
+// principal cannot be built, otherwise 1 whatever the removals gave. Shared
+// objects (object space, ACL, groups) stay.
+int sdazn_remove_objects(qxadmin_context* context, const char* host, const char* registry_type);

@@ -1,0 +1,35 @@
+// Shared fixture of the authorization tests: a fresh fake administration
+// library, standard error captured, and a check that every response and
+// group object handed out was released exactly once.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/tests/fake/fakeadmin.h"
+
+class AdminTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakeadmin::Reset();
+    ::testing::internal::CaptureStderr();
+  }
+
+  void TearDown() override {
+    if (!stderrTaken_) ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fakeadmin::LiveObjects(), 0) << "a response or group object was not released";
+    EXPECT_EQ(fakeadmin::UnknownFrees(), 0) << "an object was released twice";
+  }
+
+  // What was written to standard error so far; ends the capture.
+  std::string Stderr() {
+    stderrTaken_ = true;
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  qxadmin_context* context_ = fakeadmin::TheContext();
+
+ private:
+  bool stderrTaken_ = false;
+};
