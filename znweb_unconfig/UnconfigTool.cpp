@@ -1,3 +1,262 @@
 #include "znweb_unconfig/UnconfigTool.h"
 
-void UnconfigTool::run(int /*argc*/, char** /*argv*/) {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/rkadminapi.h"
+#include "config/sdconfig.h"
+#include "messages/display.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
+#include "mfcmisc/cliParmParser.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "product/mbfmt1/mbfmt1.h"
+#include "product/ptlnote/ptlnote.h"
+#include "qxsetup/cmdline.h"
+#include "qxsetup/dirpurge.h"
+#include "qxsetup/ntregistryA.h"
+#include "qxsetup/qxconf.h"
+#include "qxsetup/qxinstall.h"
+#include "qxsetup/qxweb_config.h"
+#include "qxsetup/register.h"
+#include "qxsetup/runcmd.h"
+#include "qxsetup/servicecontrol.h"
+#include "znweb_unconfig/options.h"
+
+namespace {
+
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+
+// Takes ownership of a heap text from the readers; absent stays absent.
+std::optional<std::string> Take(char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string copy(text);
+  std::free(text);
+  return copy;
+}
+
+std::optional<std::string> RegistryString(const char* key, const char* value) {
+  return Take(GetRegistryStringA(key, value));
+}
+
+std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza,
+                                       const char* entry) {
+  if (!path) return std::nullopt;
+  return Take(qxconf_get_value(path->c_str(), stanza, entry));
+}
+
+void ShowMessage(int number) { display_message(win32_catgets(number)); }
+
+}  // namespace
+
+void UnconfigTool::Diagnostic(const char* text) const { ShowDiagnosticBox(state_.verbose, text); }
+
+void UnconfigTool::Stop(int status, bool closeCatalog) {
+  exitStatus_ = status;
+  if (closeCatalog) win32_catclose();
+}
+
+bool UnconfigTool::StartUp() {
+  state_.verbose = IsVerboseMode();
+  if (init_nlspath() != 0) {
+    mbfmt_fprintf(stderr, "ERROR: Cannot initialize NLSPATH.  Exiting.\n");
+    Stop(2, false);
+    return false;
+  }
+  if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) == -1) {
+    mbfmt_fprintf(stderr, "Cannot load message catalog.");
+    Stop(2, false);
+    return false;
+  }
+  ptlnote_init("znweb_unconfig");
+  return true;
+}
+
+// A missing runtime path or registry type is not reported here: the kind is
+// then none.
+void UnconfigTool::ReadRegistryType() {
+  state_.runtimePath = RegistryString(kRuntimeKey, "Path");
+  if (!state_.runtimePath) return;
+  const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
+  state_.registryType = StanzaValue(runtimeConf, "rkrte", "user-reg-type");
+  state_.ldap = state_.registryType && *state_.registryType == "ldap";
+}
+
+// False when the run ends here: a command-line error (status 2) or the usage
+// listing (status 0). The catalog stays open on both.
+bool UnconfigTool::ParseCommandLine(int argc, char** argv) {
+  PrepareUnconfigOptions(unconfigOptions);
+  cliParmParser parser(unconfigOptions.table);
+  parser.parse(argc, argv);
+  if (parser.parseOk == 0) {
+    if (const char* error = parser.getErrorText()) {
+      display_message(error);
+      exitStatus_ = 2;
+    }
+    return false;
+  }
+  if (unconfigOptions.adminPassword.isSet()) state_.adminPassword = unconfigOptions.adminPassword.getValue();
+  return true;
+}
+
+bool UnconfigTool::ChooseMode() {
+  const std::optional<std::string> configured = RegistryString(kServerKey, "Configured");
+  const bool notConfigured = !configured || *configured == "No";
+  if (unconfigOptions.deconfig.isSet()) {
+    if (notConfigured) {
+      Diagnostic("RKWeb is Not configured.  Exiting");
+      Stop(0, true);
+      return false;
+    }
+    Diagnostic("set deconfig only mode");
+    state_.mode = Mode::DeconfigureOnly;
+    return true;
+  }
+  Diagnostic("checking dependencies for Remove");
+  if (!notConfigured) {
+    Diagnostic("RKWeb is configured");
+    display_message(qx::Format(win32_catgets(MSG_MUST_DECONFIGURE), "RKWeb").c_str());
+    Stop(2, true);
+    return false;
+  }
+  if (!ConfirmRemoval()) {
+    Stop(2, true);
+    return false;
+  }
+  state_.mode = Mode::FullRemoval;
+  return true;
+}
+
+// No question in silent mode; no answer at all (no way to ask) counts as No.
+bool UnconfigTool::ConfirmRemoval() {
+  if (qx_silent != 0) return true;
+  platform::msgbox::Box box;
+  box.text = qx::Format(win32_catgets(MSG_CONFIRM_REMOVE), "RKWeb");
+  box.caption = win32_catgets(MSG_CONFIRM_REMOVE_CAPTION);
+  box.buttons = platform::msgbox::Buttons::YesNo;
+  box.icon = platform::msgbox::Icon::Question;
+  box.topmost = true;
+  return platform::msgbox::Show(box) == platform::msgbox::Answer::Yes;
+}
+
+// An entry "RKWeb..." in the instance marker directory is a further server
+// instance that is still configured.
+bool UnconfigTool::CheckOtherInstances() {
+  if (!state_.markerDir) return true;
+  const auto entries = platform::files::List(qx::Format("%s/RKWeb*.*", state_.markerDir->c_str()));
+  if (entries && !entries->empty()) {
+    ShowMessage(MSG_OTHER_INSTANCE);
+    exitStatus_ = 2;
+    return false;
+  }
+  return true;
+}
+
+bool UnconfigTool::ReadHostName() {
+  std::optional<std::string> name = RegistryString(kComputerNameKey, "ComputerName");
+  if (!name) {
+    ShowMessage(MSG_NO_REGISTRY_INFO);
+    Stop(2, true);
+    return false;
+  }
+  for (char& c : *name) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
+  state_.hostName = *name;
+  return true;
+}
+
+// The LDAP server must be known; the SSL entries are only checked for
+// presence.
+bool UnconfigTool::CheckLdapSettings() {
+  if (!state_.ldap) return true;
+  const std::string ldapConf = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath->c_str());
+  const auto host = StanzaValue(ldapConf, "ldap", "host");
+  const auto port = StanzaValue(ldapConf, "ldap", "port");
+  const auto sslEnabled = StanzaValue(state_.serverConfPath, "ldap", "ssl-enabled");
+  if (!host || !port) {
+    ShowMessage(MSG_NO_REGISTRY_INFO);
+    Stop(2, true);
+    return false;
+  }
+  if (sslEnabled && *sslEnabled == "yes") {
+    const bool complete = StanzaValue(ldapConf, "ldap", "ssl-port") &&
+                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile") &&
+                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-dn") &&
+                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-pwd");
+    if (!complete) ShowMessage(MSG_NO_REGISTRY_INFO);
+  }
+  return true;
+}
+
+// A refused login is reported and the removal is still attempted.
+void UnconfigTool::RemoveAuthorization() {
+  qxadmin_context* context = nullptr;
+  qxadmin_response* response = nullptr;
+  if (qxadmin_context_createdefault("sec_master", state_.adminPassword.c_str(), &context, &response) != 1) {
+    sdazn_report_text(nullptr, response);
+  }
+  qxadmin_free(response);
+  sdazn_remove_objects(context, state_.hostName.c_str(),
+                       state_.registryType ? state_.registryType->c_str() : nullptr);
+}
+
+void UnconfigTool::UnconfigureCertificate() {
+  if (!state_.runtimePath || !state_.serverConfPath) return;
+  const qx::CommandLine command = qx::BuildCommandLine(
+      "\"%s/bin/tlsbind.exe\" -unconfig -f \"%s\" -n \"sendrald/%s\" -P \"%s\" -A sec_master",
+      {{*state_.runtimePath}, {*state_.serverConfPath}, {state_.hostName}, {state_.adminPassword, true}});
+  mbfmt_printf("%s\n", command.masked.c_str());
+  std::fflush(stdout);
+  unsigned long exitCode = 0;
+  RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+  if (exitCode != 0) {
+    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
+  }
+}
+
+void UnconfigTool::PurgeDirectories() {
+  if (!state_.installPath) return;
+  DirPurge(state_.markerDir->c_str());
+  platform::files::RemoveDirectory(*state_.markerDir);
+  DirPurge(qx::Format("%s/www/jct", state_.installPath->c_str()).c_str());
+}
+
+void UnconfigTool::run(int argc, char** argv) {
+  if (!StartUp()) return;
+  ReadRegistryType();
+  if (!ParseCommandLine(argc, argv)) return;
+  if (!ChooseMode()) return;
+
+  Diagnostic("checking install path");
+  state_.installPath = RegistryString(kServerKey, "Path");
+  if (state_.installPath) state_.markerDir = qx::Format("%s/.configuredir", state_.installPath->c_str());
+  if (!CheckOtherInstances()) return;
+  if (!state_.installPath) {
+    ShowMessage(MSG_NO_BASE_DIRECTORY);
+    ShowMessage(MSG_NO_REGISTRY_INFO);
+  } else {
+    state_.serverConfPath = qx::Format("%s/etc/sendrald.conf", state_.installPath->c_str());
+  }
+
+  Diagnostic("stopping sendrald");
+  StopSendralService();
+
+  if (state_.mode == Mode::DeconfigureOnly) {
+    if (!ReadHostName()) return;
+    // Without the runtime's path there is no registry kind and no
+    // certificate tool to run; say so once and go on with the rest.
+    if (!state_.runtimePath) ShowMessage(MSG_NO_REGISTRY_INFO);
+    if (!CheckLdapSettings()) return;
+    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0);
+    RemoveAuthorization();
+    UnconfigureCertificate();
+  }
+
+  DeleteSendralService();
+  PurgeDirectories();
+  Diagnostic("done with znweb_unconfig");
+  Stop(0, true);
+}

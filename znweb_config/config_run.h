@@ -1,0 +1,51 @@
+// The configuration run after start-up: the user registry type, the command
+// line, the LDAP settings, the login and the state checks; then the
+// configuration sequence itself.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct qxadmin_context;
+
+enum class RegistryKind { Ldap, ActiveDirectory, Merrow };
+
+// What the run collects on its way. Texts from the option objects are
+// copies here; absent means no value.
+struct ConfigRunState {
+  int verbose = 0;
+  // Start-up: the runtime path with "/" separators and no trailing "/", the
+  // runtime configuration path ("%s/etc/rk.conf") and the runtime LDAP
+  // configuration path ("%s\\etc\\ldap.conf").
+  std::string runtimePath;
+  std::string runtimeConfPath;
+  std::string runtimeLdapConfPath;
+
+  std::string registryType;  // user-reg-type as read
+  RegistryKind kind = RegistryKind::Ldap;
+  std::optional<std::string> ldapHost, ldapPort;
+  bool ldapSsl = false;  // -Z yes with an LDAP registry
+  std::optional<std::string> sslPort, keyFile, keyFileDn, keyFilePassword;
+  bool httpAllowed = true;
+  std::string httpPort = "80";
+  bool httpsAllowed = true;
+  std::string httpsPort = "443";
+  std::string adminPassword;
+  std::optional<std::string> adminDomain;
+  qxadmin_context* context = nullptr;  // lives for the rest of the run
+};
+
+// How a stretch of the run ended: go on, or stop with an exit status (the
+// catalog closed or not, as each stop says).
+struct RunOutcome {
+  bool proceed = true;
+  int exitStatus = 2;
+};
+
+// Registry type, command line, LDAP settings, login and state checks. The
+// exit status stays 2 except for a missing LDAP host or port (4).
+RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv);
+
+// The configuration sequence: ends with exit status 0 once the service runs
+// and the component is recorded as configured.
+RunOutcome RunConfigurationSequence(ConfigRunState& state);

@@ -1,0 +1,171 @@
+// The stretch of the configuration run between start-up and the
+// configuration sequence: what kind of user registry the runtime uses, what
+// the operator asked for, whether the administrator may log in, and whether
+// the component may be configured at all.
+#include <cstdlib>
+#include <cstring>
+
+#include "config/rkadminapi.h"
+#include "config/sdconfig.h"
+#include "messages/display.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
+#include "mfcmisc/cliParmParser.h"
+#include "product/nlcat32/nlcat32.h"
+#include "qxsetup/qxconf.h"
+#include "qxsetup/qxinstall.h"
+#include "znweb_config/config_run.h"
+#include "znweb_config/options.h"
+
+namespace {
+
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+
+std::optional<std::string> Take(char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string copy(text);
+  std::free(text);
+  return copy;
+}
+
+std::optional<std::string> StanzaValue(const std::string& path, const char* stanza, const char* entry) {
+  return Take(qxconf_get_value(path.c_str(), stanza, entry));
+}
+
+std::optional<std::string> ValueOf(const cliParm& option) {
+  if (!option.isSet() || option.getValue() == nullptr) return std::nullopt;
+  return std::string(option.getValue());
+}
+
+RunOutcome StopClosing(int status) {
+  win32_catclose();
+  return {false, status};
+}
+
+RunOutcome StopWithMessage(int number, int status) {
+  display_message(win32_catgets(number));
+  return StopClosing(status);
+}
+
+// The registry type is compared byte for byte: "LDAP" is not "ldap".
+bool DetectKind(const std::string& text, RegistryKind* kind) {
+  if (text == "ldap") {
+    *kind = RegistryKind::Ldap;
+  } else if (text == "active_directory") {
+    *kind = RegistryKind::ActiveDirectory;
+  } else if (text == "merrow") {
+    *kind = RegistryKind::Merrow;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// -Z asks for LDAP over SSL, which needs the key file and its password; an
+// absent value must never reach a command line, so the command line is
+// refused as the parser refuses a missing partner option.
+std::optional<std::string> MissingSslPartner(const ConfigOptions& options) {
+  if (!options.ldapSsl.isSet()) return std::nullopt;
+  for (const cliParm* partner : {&options.keyFile, &options.keyFilePassword}) {
+    if (!partner->isSet()) {
+      return qx::Format(win32_catgets(MSG_REQUIRED_WITH), partner->firstName(), options.ldapSsl.firstName());
+    }
+  }
+  return std::nullopt;
+}
+
+void TakeOptions(const ConfigOptions& options, ConfigRunState& state) {
+  if (options.httpAllowed.isSet() && std::strcmp(options.httpAllowed.getValue(), "no") == 0) {
+    state.httpAllowed = false;
+  }
+  if (auto port = ValueOf(options.httpPort)) state.httpPort = *port;
+  if (options.httpsAllowed.isSet() && std::strcmp(options.httpsAllowed.getValue(), "no") == 0) {
+    state.httpsAllowed = false;
+  }
+  if (auto port = ValueOf(options.httpsPort)) state.httpsPort = *port;
+  state.adminPassword = ValueOf(options.adminPassword).value_or(std::string());
+}
+
+// "-Z no" asks for plain LDAP.
+bool WantsLdapSsl(const ConfigOptions& options) {
+  return options.ldapSsl.isSet() && std::strcmp(options.ldapSsl.getValue(), "no") != 0;
+}
+
+bool ReadLdapSettings(const ConfigOptions& options, ConfigRunState& state) {
+  state.ldapHost = StanzaValue(state.runtimeLdapConfPath, "ldap", "host");
+  state.ldapPort = StanzaValue(state.runtimeLdapConfPath, "ldap", "port");
+  if (!state.ldapHost || !state.ldapPort) return false;
+  if (WantsLdapSsl(options)) {
+    state.ldapSsl = true;
+    state.sslPort = ValueOf(options.ldapSslPort);
+    state.keyFile = ValueOf(options.keyFile);
+    state.keyFileDn = ValueOf(options.keyFileDn);
+    state.keyFilePassword = ValueOf(options.keyFilePassword);
+  }
+  return true;
+}
+
+// The administrator of a multi-domain Active Directory registry logs in with
+// the domain the registry names; everyone else as plain "sec_master".
+std::string AdministratorName(ConfigRunState& state) {
+  if (state.kind != RegistryKind::ActiveDirectory) return "sec_master";
+  const std::string adConf = qx::Format("%s\\etc\\activedir.conf", state.runtimePath.c_str());
+  const auto multiDomain = StanzaValue(adConf, "tolp-ad", "Multi-domain");
+  if (!multiDomain || *multiDomain != "true") return "sec_master";
+  const auto domainDn = StanzaValue(adConf, "tolp-ad", "domain");
+  if (!domainDn) return "sec_master";
+  char* domain = nullptr;
+  qxconf_dn_to_domain(domainDn->c_str(), &domain);
+  state.adminDomain = Take(domain);
+  if (!state.adminDomain) return "sec_master";
+  return qx::Format("sec_master@%s", state.adminDomain->c_str());
+}
+
+bool LogIn(ConfigRunState& state) {
+  const std::string user = AdministratorName(state);
+  qxadmin_response* response = nullptr;
+  const int rc = qxadmin_context_createdefault(user.c_str(), state.adminPassword.c_str(), &state.context, &response);
+  if (rc != 1) sdazn_report_text(nullptr, response);
+  qxadmin_free(response);
+  return rc == 1;
+}
+
+}  // namespace
+
+RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) {
+  const auto registryType = StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
+  if (!registryType) return StopClosing(2);
+  state.registryType = *registryType;
+  if (!DetectKind(state.registryType, &state.kind)) return StopWithMessage(MSG_REGISTRY_NOT_DETECTED, 2);
+
+  ShowDiagnosticBox(state.verbose, "checking command line");
+  PrepareConfigOptions(configOptions);
+  {
+    cliParmParser parser(configOptions.table);
+    parser.parse(argc, argv);
+    if (parser.parseOk == 0 || parser.argCount == 0) {
+      if (const char* error = parser.getErrorText()) display_message(error);
+      return StopClosing(2);
+    }
+  }
+  if (const auto error = MissingSslPartner(configOptions)) {
+    display_message(error->c_str());
+    return StopClosing(2);
+  }
+
+  if (state.kind == RegistryKind::Ldap && !ReadLdapSettings(configOptions, state)) {
+    return StopWithMessage(MSG_NO_REGISTRY_INFO, 4);
+  }
+  TakeOptions(configOptions, state);
+
+  if (!LogIn(state)) return {false, 2};
+
+  ShowDiagnosticBox(state.verbose, "checking if already configured");
+  if (GetConfiguredState(kServerKey) != 0) {
+    display_message(qx::Format(win32_catgets(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
+    return StopClosing(2);
+  }
+  if (GetConfiguredState(kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
+  return {true, 2};
+}

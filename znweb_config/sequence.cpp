@@ -1,0 +1,227 @@
+// The configuration sequence: from the server's installation path to the
+// running service. Each step either succeeds or ends the run with a message
+// and an exit status; the order is fixed.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "config/sdconfig.h"
+#include "messages/display.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
+#include "platform/files.h"
+#include "product/mbfmt1/mbfmt1.h"
+#include "product/nlcat32/nlcat32.h"
+#include "qxsetup/checkcell.h"
+#include "qxsetup/cmdline.h"
+#include "qxsetup/genpass.h"
+#include "qxsetup/genwardendconf.h"
+#include "qxsetup/ntregistryA.h"
+#include "qxsetup/qxconf.h"
+#include "qxsetup/qxweb_config.h"
+#include "qxsetup/register.h"
+#include "qxsetup/runcmd.h"
+#include "qxsetup/runledrainit.h"
+#include "qxsetup/runqxconf.h"
+#include "qxsetup/servicecontrol.h"
+#include "znweb_config/config_run.h"
+
+namespace {
+
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
+
+std::optional<std::string> Take(char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string copy(text);
+  std::free(text);
+  return copy;
+}
+
+std::string WithForwardSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+RunOutcome StopClosing(int status) {
+  win32_catclose();
+  return {false, status};
+}
+
+// The paths and names the sequence derives from the registry.
+struct Sequence {
+  ConfigRunState& state;
+  std::string installPath;
+  std::string documentRoot;
+  std::string hostName;
+  std::string serverConfPath;
+  std::string keyDirectory;
+  unsigned long commandExitCode = 0;
+  int exitStatus = 2;
+
+  void Diagnostic(const char* text) const { ShowDiagnosticBox(state.verbose, text); }
+
+  // The server's "Path" is needed by everything that follows; without it the
+  // run stops before anything has changed.
+  bool ReadInstallPath() {
+    const auto path = Take(GetRegistryStringA(kServerKey, "Path"));
+    if (!path) return false;
+    installPath = WithForwardSlashes(*path);
+    documentRoot = WithForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
+    return true;
+  }
+
+  bool ReadHostName() {
+    const auto name = Take(GetRegistryStringA(kComputerNameKey, "ComputerName"));
+    if (!name) return false;
+    hostName = *name;
+    for (char& c : hostName) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
+    return true;
+  }
+
+  bool ManagerAnswers() const {
+    const auto host = Take(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-host"));
+    const auto port = Take(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-port"));
+    return CheckCell(state.runtimePath.c_str(), OrNull(host), OrNull(port)) == 1;
+  }
+
+  // LDAP over SSL: the server's LDAP entries and the runtime's SSL port.
+  // False when the port entry could be run and failed.
+  bool ConfigureLdapSsl() {
+    EnableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str(), OrNull(state.keyFile), OrNull(state.keyFileDn),
+                  OrNull(state.keyFilePassword));
+    const qx::CommandLine command =
+        qx::BuildCommandLine("\"%s/sbin/rkconf.exe\" -f \"%s\" setentry ldap ssl-port \"%s\" ",
+                             {{state.runtimePath}, {state.runtimeLdapConfPath}, {state.sslPort.value_or("")}});
+    const int rc = RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, nullptr);
+    if (rc == 1 && commandExitCode != 0) {
+      mbfmt_fprintf(stderr, "%s\n", command.line.c_str());
+      mbfmt_fprintf(stderr, "rkconf.exe rc= %d\n", rc);
+      return false;
+    }
+    return true;
+  }
+
+  // A new key database protected by a fresh random password. Only the exit
+  // code counts: a tool that cannot be started leaves it at 0.
+  bool CreateKeyDatabase() {
+    platform::files::DeleteFile(qx::Format("%s/sendrald.kdb", keyDirectory.c_str()));
+    platform::files::DeleteFile(qx::Format("%s/sendrald.sth", keyDirectory.c_str()));
+    std::unique_ptr<char, decltype(&std::free)> serverPassword(GeneratePassword(), &std::free);
+    if (!serverPassword) return ReportCertificateFailure();
+    const qx::CommandLine command = qx::BuildCommandLine(
+        "\"%s/bin/tlsbind.exe\" -config -f \"%s\" -d \"%s\" -n \"sendrald/%s\" -P \"%s\" -r 7234 -l yes -s local -S %s",
+        {{state.runtimePath},
+         {serverConfPath},
+         {keyDirectory},
+         {hostName},
+         {state.adminPassword, true},
+         {serverPassword.get(), true}});
+    mbfmt_printf("%s\n", command.masked.c_str());
+    std::fflush(stdout);
+    RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+    if (commandExitCode != 0) return ReportCertificateFailure();
+    return true;
+  }
+
+  static bool ReportCertificateFailure() {
+    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), "sendrald(tlsbind)").c_str());
+    return false;
+  }
+
+  // The removal clears what an earlier run left; only the registration
+  // counts.
+  int RegisterSingleSignOn() const {
+    const std::string daemon = qx::Format("sendrald/%s", hostName.c_str());
+    const char* runtime = state.runtimePath.c_str();
+    const char* password = state.adminPassword.c_str();
+    if (state.ldapSsl) {
+      LedraUnregisterSsl(runtime, OrNull(state.ldapHost), OrNull(state.sslPort), kAdminDn, password, daemon.c_str(),
+                         OrNull(state.keyFile), OrNull(state.keyFilePassword), OrNull(state.keyFileDn));
+      return LedraRegisterSsl(runtime, OrNull(state.ldapHost), OrNull(state.sslPort), kAdminDn, password,
+                              daemon.c_str(), OrNull(state.keyFile), OrNull(state.keyFilePassword),
+                              OrNull(state.keyFileDn));
+    }
+    LedraUnregister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
+    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password,
+                         daemon.c_str());
+  }
+
+  RunOutcome Stop(int status) const { return {false, status}; }
+
+  RunOutcome Run() {
+    Diagnostic("checking install path");
+    if (!ReadInstallPath()) {
+      display_message(win32_catgets(MSG_NO_REGISTRY_INFO));
+      return StopClosing(2);
+    }
+    Diagnostic("checking hostname");
+    if (!ReadHostName()) return StopClosing(2);
+    Diagnostic("checking authorization");
+    Diagnostic("checking if qxmgrd is running");
+    if (!ManagerAnswers()) {
+      display_message(win32_catgets(MSG_MANAGER_NOT_RUNNING));
+      return StopClosing(2);
+    }
+
+    commandExitCode = 0;
+    serverConfPath = qx::Format("%s/etc/sendrald.conf", installPath.c_str());
+    keyDirectory = qx::Format("%s/keytabs", installPath.c_str());
+    GenerateWardendConf(installPath.c_str(), state.runtimePath.c_str(), serverConfPath.c_str());
+    exitStatus = 0;
+
+    if (state.kind == RegistryKind::Ldap) {
+      if (state.ldapSsl) {
+        if (!ConfigureLdapSsl()) return Stop(4);
+      } else {
+        DisableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str());
+      }
+    }
+    if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
+                     state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
+                     serverConfPath.c_str()) != 0) {
+      return Stop(4);
+    }
+    if (!CreateKeyDatabase()) return Stop(4);
+
+    if (state.kind == RegistryKind::Ldap) {
+      exitStatus = RegisterSingleSignOn();
+      if (exitStatus != 0) {
+        display_message(win32_catgets(MSG_LEDRAINIT_FAILED));
+        return Stop(4);
+      }
+    }
+
+    exitStatus = 4;
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(),
+                             OrNull(state.adminDomain)) != 1) {
+      return Stop(4);
+    }
+
+    Diagnostic("starting sendrald");
+    RegisterSendralService();
+    const int started = StartSendralService();
+    if (started != 0) {
+      // Message 26 takes message 7 as its argument: both texts at once.
+      const std::string productName = win32_catgets(MSG_PRODUCT_NAME);
+      display_message(qx::Format(win32_catgets(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
+      Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
+    } else {
+      SetRegistryStringA(kServerKey, "Configured", "Yes");
+      exitStatus = 0;
+    }
+    return StopClosing(exitStatus);
+  }
+};
+
+}  // namespace
+
+RunOutcome RunConfigurationSequence(ConfigRunState& state) {
+  Sequence sequence{state, {}, {}, {}, {}, {}};
+  return sequence.Run();
+}
