@@ -1,0 +1,139 @@
+#include "tests/e2e/sandbox_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/service.h"
+#include "sandbox/common/sandbox.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// A registry string without the terminating zero it was stored with.
+std::optional<std::string> RegistryText(const char* key, const char* value) {
+  auto raw = platform::registry::ReadValue(key, value);
+  if (!raw) return std::nullopt;
+  while (!raw->empty() && raw->back() == '\0') raw->pop_back();
+  return raw;
+}
+
+}  // namespace
+
+std::string Shown(const std::string& text) { return "\n" + text + "\n"; }
+
+Sandbox::Sandbox(const std::string& createArgs) {
+  const auto created = Tool("create " + Quoted(Dir()) + " --computer-name WEB01 " + createArgs);
+  EXPECT_EQ(created.exitCode, 0u) << created.err;
+  // The variables qx-sandbox prints are the programs' environment.
+  std::istringstream lines(created.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    env_.push_back(std::make_unique<qxtest::ScopedEnv>(line.substr(0, eq), line.substr(eq + 1)));
+  }
+  const auto password = Tool("admin-password " + Quoted(Dir()), kAdminPassword + "\n");
+  EXPECT_EQ(password.exitCode, 0u) << password.err;
+  StartManager();
+}
+
+Sandbox::~Sandbox() {
+  // Leave no service behind for the next test.
+  uint32_t error = 0;
+  if (auto manager = platform::service::Manager::Open(&error)) {
+    if (auto service = manager->OpenExisting(L"RKWeb", &error)) {
+      service->Stop();
+      service->Delete();
+    }
+  }
+  StopManager();
+}
+
+std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + "/" + relative; }
+
+platform::capture::Output Sandbox::Run(const std::string& program, const std::string& args,
+                                       const std::string& input) const {
+  const auto output = platform::capture::Run(Quoted(qxtest::BinDir() + "/" + program) + " " + args, input);
+  EXPECT_TRUE(output.has_value()) << program << " could not be started";
+  return output.value_or(platform::capture::Output{255, "", ""});
+}
+
+void Sandbox::StartManager() const { Tool("manager start " + Quoted(Dir())); }
+void Sandbox::StopManager() const { Tool("manager stop " + Quoted(Dir())); }
+
+std::optional<std::string> Sandbox::Configured() const { return RegistryText(kServerKey, "Configured"); }
+
+void Sandbox::SetConfigured(const std::string& key, const std::string& text) const {
+  platform::registry::WriteString(key, "Configured", text);
+}
+
+std::optional<std::string> Sandbox::Read(const std::string& relative) const {
+  return platform::files::ReadAll(PathOf(relative));
+}
+
+void Sandbox::Write(const std::string& relative, const std::string& content) const {
+  platform::files::CreateDirectories(fs::path(PathOf(relative)).parent_path().string());
+  platform::files::WriteAtomically(PathOf(relative), content);
+}
+
+void Sandbox::Edit(const std::string& relative, const std::string& from, const std::string& to) const {
+  std::string content = Read(relative).value_or("");
+  const auto at = content.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << relative;
+  content.replace(at, from.size(), to);
+  Write(relative, content);
+}
+
+void Sandbox::Control(const std::string& tool, const std::string& lines) const {
+  Write("control/" + tool + ".ctl", lines);
+}
+
+std::vector<std::vector<std::string>> Sandbox::Runs(const std::string& tool) const {
+  return sandbox::LoggedRuns(Dir(), tool);
+}
+
+std::string Sandbox::ServiceState() const {
+  uint32_t error = 0;
+  auto manager = platform::service::Manager::Open(&error);
+  if (!manager) return "no manager";
+  auto service = manager->OpenExisting(L"RKWeb", &error);
+  if (!service) return "absent";
+  platform::service::Status status;
+  if (service->QueryStatus(&status) != 0) return "unknown";
+  switch (status.state) {
+    case platform::service::State::Running:
+      return "running";
+    case platform::service::State::Stopped:
+      return "stopped";
+    default:
+      return "pending";
+  }
+}
+
+std::string Sandbox::Authorization() const { return Tool("authz list " + Quoted(Dir())).out; }
+
+std::vector<std::string> Sandbox::FilesHolding(const std::string& secret) const {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(Dir())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), Dir()).generic_string();
+    if (relative.rfind("logs/", 0) == 0) continue;
+    const auto content = platform::files::ReadAll(entry.path().string());
+    if (content && content->find(secret) != std::string::npos) found.push_back(relative);
+  }
+  return found;
+}
+
+}  // namespace e2e

@@ -1,0 +1,104 @@
+// The unconfiguration program's own exits and choices.
+#include <gtest/gtest.h>
+
+#include "platform/capture.h"
+#include "platform/files.h"
+#include "tests/e2e/sandbox_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+const std::string kPw = "-m " + kAdminPassword;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Unconfigure, DeconfigureOnAnUnconfiguredComponentChangesNothing) {
+  Sandbox sandbox;
+  sandbox.SetConfigured(kServerKey, "No");
+  const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_TRUE(sandbox.Runs("tlsbind.exe").empty());
+}
+
+TEST(Unconfigure, RemovalOfAConfiguredComponentIsRefused) {
+  Sandbox sandbox;
+  sandbox.SetConfigured(kServerKey, "Yes");
+  const auto run = sandbox.Unconfig("-q");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Shown("The RKWeb package must be de-configured first"));
+  EXPECT_EQ(sandbox.Configured(), "Yes");
+}
+
+TEST(Unconfigure, AnotherConfiguredInstanceStopsBothModes) {
+  for (const std::string args : {"-deconfig " + kPw + " -q", std::string("-q")}) {
+    Sandbox sandbox;
+    sandbox.SetConfigured(kServerKey, args == "-q" ? "No" : "Yes");
+    sandbox.Write("sendral/.configuredir/RKWeb-inst1", "");
+    const auto run = sandbox.Unconfig(args);
+    EXPECT_EQ(run.exitCode, 2u) << args;
+    EXPECT_EQ(run.err,
+              Shown("There is more than one instance still configured.\nPlease unconfigure them and try again."));
+    EXPECT_TRUE(sandbox.Read("sendral/.configuredir/RKWeb-inst1").has_value());
+  }
+}
+
+TEST(Unconfigure, RefusedLoginStillRemovesAndUnconfiguresTheCertificate) {
+  Sandbox sandbox;
+  ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+  const auto run = sandbox.Unconfig("-deconfig -m Wrong-Password -q");
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(sandbox.Configured(), "No");
+  const auto runs = sandbox.Runs("tlsbind.exe");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].at(0), "-unconfig");
+  EXPECT_TRUE(Contains(run.out, "-P \"******\" -A sec_master")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "Wrong-Password"));
+}
+
+TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {
+  Sandbox sandbox;
+  sandbox.SetConfigured(kServerKey, "Yes");
+  const auto run = sandbox.Unconfig("-deconfig -q");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, Shown("\nError:  Required flag -m was not specified.\n"));
+}
+
+TEST(Unconfigure, UsageListingEndsWithStatusZero) {
+  Sandbox sandbox;
+  const auto run = sandbox.Unconfig("-?");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(Contains(run.out, "Usage:  znweb_unconfig   options")) << run.out;
+}
+
+// The confirmation question is asked on the terminal; only "Yes" goes on.
+TEST(Unconfigure, ConfirmationOnTheTerminal) {
+  struct Case {
+    const char* answer;
+    unsigned exitCode;
+    bool markerDirGone;
+  };
+  for (const Case& c : {Case{"n\n", 2, false}, Case{"y\n", 0, true}}) {
+    Sandbox sandbox;
+    const auto run = platform::capture::RunInTerminal(
+        "\"" + qxtest::BinDir() + "/znweb_unconfig\"", c.answer);
+    if (!run) GTEST_SKIP() << "no pseudo-terminals here";
+    EXPECT_EQ(run->exitCode, c.exitCode) << run->out;
+    EXPECT_TRUE(Contains(run->out, "Are you sure you wish to completely remove the RKWeb component?")) << run->out;
+    EXPECT_EQ(!sandbox.Read("sendral/.configuredir").has_value() &&
+                  !platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")),
+              c.markerDirGone);
+  }
+}
+
+TEST(Unconfigure, NoTerminalCountsAsNo) {
+  Sandbox sandbox;
+  const auto run = sandbox.Unconfig("");
+  EXPECT_EQ(run.exitCode, 2u) << run.err;
+  EXPECT_TRUE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
+}
+
+}  // namespace
+}  // namespace e2e
