@@ -22,6 +22,10 @@ namespace platform::process {
 // group, backslashes are taken as they stand.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
+// The arguments the system itself takes from the line: CommandLineToArgvW on
+// Windows; on Linux SplitCommandLine, whose rules are the emulation of it.
+std::vector<std::string> SystemArguments(std::string_view line);
+
 // A standard stream the child should get instead of the parent's own.
 struct StreamHandle {
   intptr_t native = -1;  // a HANDLE on Windows, a file descriptor on Linux

@@ -177,6 +177,8 @@ WaitResult Process::Wait(std::chrono::milliseconds limit) {
 
 std::optional<uint32_t> Process::ExitCode() { return impl_->exitCode; }
 
+std::vector<std::string> SystemArguments(std::string_view line) { return SplitCommandLine(line); }
+
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace platform::process

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <windows.h>
+// shellapi.h needs the types windows.h declares.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <vector>
@@ -91,6 +93,38 @@ std::optional<uint32_t> Process::ExitCode() {
   DWORD code = 0;
   if (!GetExitCodeProcess(impl_->process.Get(), &code)) return std::nullopt;
   return static_cast<uint32_t>(code);
+}
+
+namespace {
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  narrow.pop_back();  // the terminating zero
+  return narrow;
+}
+
+}  // namespace
+
+std::vector<std::string> SystemArguments(std::string_view line) {
+  std::vector<std::string> args;
+  const std::wstring wide = Widen(line);
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(wide.c_str(), &count);
+  if (list == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(Narrow(list[i]));
+  LocalFree(list);
+  return args;
 }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "qxsetup/cmdline.h"
+#include "qxsetup/runcmd.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+constexpr unsigned long kUntouched = 4242;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Verbose mode on (its marker in a private TEMP), every box recorded, and a
+// short waiting round so a slow tool costs no real seconds.
+class RunCommandTest : public ::testing::Test {
+ protected:
+  RunCommandTest() : temp_("TEMP", dir_.Path()) {
+    dir_.Write("qx_verbose", "");
+    SetRunCommandRound(std::chrono::milliseconds(10));
+  }
+  ~RunCommandTest() override { SetRunCommandRound(std::chrono::milliseconds(2000)); }
+
+  static std::string Tool(const std::string& args) {
+    return qx::BuildCommandLine("\"%s/qxtest-exit.exe\" ", {{qxtest::BinDir()}}).line + args;
+  }
+
+  int Run(const std::string& line, unsigned long* exitCode, const char* display = nullptr) {
+    return RunCommand(line.c_str(), exitCode, nullptr, nullptr, nullptr, display);
+  }
+
+  qxtest::TempDir dir_;
+  qxtest::ScopedEnv temp_;
+  qxtest::BoxRecorder boxes_;
+};
+
+TEST_F(RunCommandTest, AMissingProgramGivesZeroLeavesTheExitCodeAndShowsNoBox) {
+  unsigned long exitCode = kUntouched;
+  const std::string line = "\"" + dir_.Path() + "/no-such-tool.exe\" -x";
+  EXPECT_EQ(Run(line, &exitCode), 0);
+  EXPECT_EQ(exitCode, kUntouched);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(RunCommandTest, AToolThatEndsAtOnceGivesItsCodeAndOneBoxCaptionedWithIt) {
+  unsigned long exitCode = kUntouched;
+  const std::string line = Tool("0");
+  ASSERT_EQ(Run(line, &exitCode), 1);
+  EXPECT_EQ(exitCode, 0u);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "0");
+  EXPECT_EQ(boxes_.Boxes()[0].text, line);
+  EXPECT_TRUE(boxes_.Boxes()[0].topmost);
+}
+
+TEST_F(RunCommandTest, ASlowToolIsWaitedForOverSeveralRounds) {
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(Tool("3 300"), &exitCode), 1);
+  EXPECT_EQ(exitCode, 3u);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "3");
+}
+
+// 259 is the value Windows reports for a process still running; the runner
+// decides from the process state, so it must not keep waiting. (A Linux exit
+// status keeps only its low eight bits, so there it arrives as 3.)
+TEST_F(RunCommandTest, ExitCode259CountsAsEnded) {
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(Tool("259"), &exitCode), 1);
+  EXPECT_TRUE(exitCode == 259u || exitCode == (259u & 0xFF)) << exitCode;
+}
+
+TEST_F(RunCommandTest, AToolEndedAbnormallyHasANonZeroCode) {
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(Tool("abort"), &exitCode), 1);
+  EXPECT_NE(exitCode, 0u);
+  EXPECT_NE(exitCode, kUntouched);
+}
+
+TEST_F(RunCommandTest, WithoutAnExitCodeReferenceNothingIsStarted) {
+  const std::string mark = dir_.Path() + "/started";
+  const auto line = Tool("0 0 ") + qx::BuildCommandLine("%s", {{mark}}).line;
+  EXPECT_EQ(Run(line, nullptr), 0);
+  EXPECT_EQ(RunCommand(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  unsigned long exitCode = kUntouched;
+  EXPECT_EQ(RunCommand(nullptr, &exitCode, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(exitCode, kUntouched);
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  // The same line with a reference does start the tool.
+  ASSERT_EQ(Run(line, &exitCode), 1);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
+TEST_F(RunCommandTest, VerboseModeShowsTheMaskedCopyNeverThePassword) {
+  const auto command =
+      qx::BuildCommandLine("\"%s/qxtest-exit.exe\" 5 0 -P %s", {{qxtest::BinDir()}, {"Top Secret", true}});
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(command.line, &exitCode, command.masked.c_str()), 1);
+  EXPECT_EQ(exitCode, 5u);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, command.masked);
+  EXPECT_EQ(boxes_.Boxes()[0].text.find("Secret"), std::string::npos);
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "5");
+}
+
+TEST_F(RunCommandTest, OutsideVerboseModeNoBoxIsShown) {
+  std::filesystem::remove(dir_.Path() + "/qx_verbose");
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(Tool("0"), &exitCode), 1);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// The tool receives each value as the one argument the line meant.
+TEST_F(RunCommandTest, TheToolReceivesEveryArgumentIntact) {
+  const std::string out = dir_.Path() + "/args.txt";
+  const auto command = qx::BuildCommandLine("\"%s/qxtest-args.exe\" \"%s\" %s \"%s\" -e cn=%s,o=x %s",
+                                            {{qxtest::BinDir()}, {out}, {"two words"}, {"q\"uote\\"}, {"a b"}, {""}});
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(Run(command.line, &exitCode), 1);
+  ASSERT_EQ(exitCode, 0u);
+  const std::string expected = "9:two words\n7:q\"uote\\\n2:-e\n10:cn=a b,o=x\n0:\n";
+  EXPECT_EQ(ReadFile(out), expected);
+}
+
+}  // namespace
