@@ -19,6 +19,7 @@ enum : uint32_t {
   kErrorAlreadyExists = 183,
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
+  kErrorBadDb = 1009,  // the emulated hive cannot be parsed
   kErrorServiceRequestTimeout = 1053,
   kErrorServiceAlreadyRunning = 1056,
   kErrorServiceDisabled = 1058,

@@ -1,6 +1,48 @@
-// Placeholder: the terminal box comes with the platform work.
+// MessageBoxA without owner window. When no box can be shown (no desktop, as
+// under Wine without a display) the call fails at once and the answer is
+// None, so a Yes/No question counts as No.
+#include <windows.h>
+
 #include "platform/detail/msgbox_native.h"
 
 namespace platform::msgbox::detail {
-Answer ShowNative(const Box&) { return Answer::None; }
+
+namespace {
+
+UINT Style(const Box& box) {
+  UINT style = box.buttons == Buttons::YesNo ? MB_YESNO : MB_OK;
+  switch (box.icon) {
+    case Icon::Information:
+      style |= MB_ICONINFORMATION;
+      break;
+    case Icon::Warning:
+      style |= MB_ICONWARNING;
+      break;
+    case Icon::Error:
+      style |= MB_ICONERROR;
+      break;
+    case Icon::Question:
+      style |= MB_ICONQUESTION;
+      break;
+  }
+  if (box.topmost) style |= MB_TOPMOST;
+  return style;
+}
+
+}  // namespace
+
+Answer ShowNative(const Box& box) {
+  const int pressed = MessageBoxA(nullptr, box.text.c_str(), box.caption ? box.caption->c_str() : nullptr, Style(box));
+  switch (pressed) {
+    case IDOK:
+      return Answer::Ok;
+    case IDYES:
+      return Answer::Yes;
+    case IDNO:
+      return Answer::No;
+    default:
+      return Answer::None;
+  }
+}
+
 }  // namespace platform::msgbox::detail

@@ -1,0 +1,45 @@
+// Low-level file helpers of the Linux emulation, in errno terms: the
+// whole-file read, the atomic replace and the exclusive lock that the files
+// facility and the registry hive share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::posix {
+
+// An owned file descriptor, closed on destruction.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// The whole file; empty optional with *error = errno when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, int* error);
+
+// Replaces the file whole: a temporary file in the same folder, written,
+// flushed to disk, renamed over the target, and the folder flushed. The new
+// file keeps the old one's permissions. Returns 0 or an errno value.
+int ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+// Takes an exclusive lock on "<path>.lock" (created when missing); the lock
+// is held until the returned descriptor closes. Returns 0 or an errno value.
+int LockExclusive(const std::string& path, UniqueFd* lock);
+
+// The Windows error code closest to an errno value.
+uint32_t WindowsErrorFromErrno(int error);
+
+}  // namespace platform::posix

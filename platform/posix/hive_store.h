@@ -1,0 +1,31 @@
+// Where the emulated hive lives ("$QX_SYSTEM_ROOT/registry.reg") and how it
+// is read and changed: every change is a read-modify-write under an
+// exclusive lock, written atomically. A hive that cannot be parsed is
+// reported once on standard error, reads as missing and is never written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/posix/hive.h"
+
+namespace platform::posix {
+
+std::string HivePath();
+
+// The hive as it is now; empty optional when it is missing or unparsable.
+std::optional<Hive> LoadHive();
+
+// Applies `change` to the hive under the lock and writes the result when
+// `change` gives 0. A missing hive starts empty only with
+// `createWhenMissing`; otherwise every key is missing. Returns the Windows
+// error code of the whole operation.
+uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing);
+
+// Appends the path to PendingFileRenameOperations of the Session Manager key
+// (created when missing, as Windows always has it), with an empty target.
+uint32_t RecordPendingDelete(const std::string& path);
+
+}  // namespace platform::posix

@@ -1,0 +1,91 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/detail/wildcard.h"
+#include "platform/syserror.h"
+#include "tests/support/testsupport.h"
+
+namespace files = platform::files;
+
+TEST(Wildcard, MatchesAsFindFirstFileDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "readme", true},
+      {"*.*", "a.b.c", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*.*", ".hidden", true},
+      {"RKWeb*.*", "RKWeb", true},
+      {"RKWeb*.*", "rkweb-1.log", true},
+      {"RKWeb*.*", "XRKWeb.log", false},
+      {"*.txt", "a.TXT", true},
+      {"*.txt", "a.txt.bak", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"*", "", true},
+      {"abc", "abd", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST(Files, ListGivesEntryNamesByPattern) {
+  qxtest::TempDir dir;
+  dir.Write("RKWeb1.log", "1");
+  dir.Write("other.txt", "2");
+  dir.Write(".dot", "3");
+  dir.Write("sub/inner", "4");
+  auto all = files::List(dir.Path() + "\\*.*");
+  ASSERT_TRUE(all.has_value());
+  std::sort(all->begin(), all->end());
+  EXPECT_EQ(*all, (std::vector<std::string>{".", "..", ".dot", "RKWeb1.log", "other.txt", "sub"}));
+  EXPECT_EQ(files::List(dir.Path() + "/RKWeb*.*"), std::vector<std::string>{"RKWeb1.log"});
+  EXPECT_EQ(files::List(dir.Path() + "/nothing*.*"), std::vector<std::string>{});
+  EXPECT_EQ(files::List(dir.Path() + "/missing\\*.*"), std::nullopt);
+}
+
+TEST(Files, DeleteRemoveAndCreate) {
+  qxtest::TempDir dir;
+  const std::string file = dir.Write("sub/file", "x");
+  const std::string sub = dir.Path() + "/sub";
+  EXPECT_EQ(files::DeleteFile(sub), platform::kErrorAccessDenied);  // a folder is no file
+  EXPECT_NE(files::RemoveDirectory(sub), 0u);                       // not empty
+  EXPECT_EQ(files::DeleteFile(file), 0u);
+  EXPECT_EQ(files::DeleteFile(file), platform::kErrorFileNotFound);
+  EXPECT_EQ(files::RemoveDirectory(sub), 0u);
+  EXPECT_FALSE(files::IsDirectory(sub));
+  EXPECT_EQ(files::CreateDirectories(dir.Path() + "\\a\\b/c"), 0u);
+  EXPECT_TRUE(files::IsDirectory(dir.Path() + "/a/b/c"));
+  EXPECT_FALSE(files::IsRegularFile(dir.Path() + "/a/b/c"));
+}
+
+TEST(Files, AtomicWriteAndLockedUpdate) {
+  qxtest::TempDir dir;
+  const std::string path = dir.Path() + "/state.txt";
+  EXPECT_EQ(files::ReadAll(path), std::nullopt);
+  ASSERT_TRUE(files::WriteAtomically(path, "one\n"));
+  EXPECT_EQ(files::ReadAll(path), "one\n");
+  ASSERT_TRUE(files::UpdateLocked(path, [](const std::optional<std::string>& old) {
+    return std::optional<std::string>(old.value_or("") + "two\n");
+  }));
+  EXPECT_EQ(files::ReadAll(path), "one\ntwo\n");
+  ASSERT_TRUE(files::UpdateLocked(path, [](const std::optional<std::string>&) { return std::nullopt; }));
+  EXPECT_EQ(files::ReadAll(path), "one\ntwo\n");
+  // Text mode reads back as a text-mode read would see it.
+  ASSERT_TRUE(files::WriteAtomically(path, "a\nb\n", true));
+  auto file = files::Open(path, "rt");
+  ASSERT_TRUE(file);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, file.get()), nullptr);
+  EXPECT_STREQ(line, "a\n");
+}
+
+TEST(Files, SelfDirectoryHoldsTheRunningProgram) { EXPECT_TRUE(files::IsDirectory(files::SelfDirectory())); }

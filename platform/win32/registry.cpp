@@ -1,0 +1,127 @@
+// The registry through advapi32: keys under HKEY_LOCAL_MACHINE, opened for
+// querying to read and for reading and writing to write; never created by a
+// write.
+#include "platform/registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/detail/multistring.h"
+#include "platform/syserror.h"
+#include "platform/win32/handles.h"
+
+namespace platform::registry {
+
+namespace {
+
+using win32::UniqueKey;
+
+LONG OpenKey(std::string_view path, REGSAM access, UniqueKey* key) {
+  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, access, key->Receive());
+}
+
+// Asks for the size first, then reads into a buffer with room for a
+// terminating zero, offering the enlarged size.
+std::optional<std::string> QueryBytes(HKEY key, const std::string& name) {
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<char> buffer(size + 1);
+  DWORD offered = size + 1;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &offered) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::string(buffer.data(), std::min<DWORD>(offered, size + 1));
+}
+
+std::optional<std::wstring> QueryWide(HKEY key, const std::wstring& name) {
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2);
+  DWORD offered = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &offered) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer.data(), offered / sizeof(wchar_t));
+}
+
+uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std::string_view bytes) {
+  UniqueKey key;
+  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, &key); error != ERROR_SUCCESS) {
+    return static_cast<uint32_t>(error);
+  }
+  return static_cast<uint32_t>(RegSetValueExA(key.Get(), std::string(name).c_str(), 0, type,
+                                              reinterpret_cast<const BYTE*>(bytes.data()),
+                                              static_cast<DWORD>(bytes.size())));
+}
+
+}  // namespace
+
+std::optional<std::string> ReadValue(std::string_view path, std::string_view name) {
+  UniqueKey key;
+  if (OpenKey(path, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  return QueryBytes(key.Get(), std::string(name));
+}
+
+std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name) {
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return QueryWide(key.Get(), std::wstring(name));
+}
+
+uint32_t WriteString(std::string_view path, std::string_view name, std::string_view text) {
+  // The stored length counts the terminating zero.
+  return SetValue(path, name, REG_SZ, std::string(text) + '\0');
+}
+
+uint32_t WriteRaw(std::string_view path, std::string_view name, ValueType type, std::string_view bytes) {
+  return SetValue(path, name, static_cast<DWORD>(type), bytes);
+}
+
+uint32_t WriteDword(std::string_view path, std::string_view name, uint32_t value) {
+  return SetValue(path, name, REG_DWORD, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+uint32_t WriteMultiString(std::string_view path, std::string_view name, const std::vector<std::string>& items) {
+  std::string data;
+  for (const std::string& item : items) data += item + '\0';
+  data += '\0';
+  return SetValue(path, name, REG_MULTI_SZ, data);
+}
+
+std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, std::string_view name) {
+  std::optional<std::string> data = ReadValue(path, name);
+  if (!data) return std::nullopt;
+  return SplitMultiString(*data);
+}
+
+uint32_t CreateKey(std::string_view path) {
+  UniqueKey key;
+  return static_cast<uint32_t>(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, nullptr,
+                                               REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.Receive(),
+                                               nullptr));
+}
+
+uint32_t DeleteValue(std::string_view path, std::string_view name) {
+  UniqueKey key;
+  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, &key); error != ERROR_SUCCESS) {
+    return static_cast<uint32_t>(error);
+  }
+  return static_cast<uint32_t>(RegDeleteValueA(key.Get(), std::string(name).c_str()));
+}
+
+uint32_t DeleteKeyTree(std::string_view path) {
+  return static_cast<uint32_t>(RegDeleteTreeA(HKEY_LOCAL_MACHINE, std::string(path).c_str()));
+}
+
+bool KeyExists(std::string_view path) {
+  UniqueKey key;
+  return OpenKey(path, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+}
+
+}  // namespace platform::registry

@@ -1,0 +1,6 @@
+// Clears a folder's entries: each is deleted as a file, and whatever cannot
+// be deleted now (a file in use, any subfolder) is scheduled for deletion at
+// the next restart. Subfolders are not descended into. Nothing is reported.
+#pragma once
+
+void DirPurge(const char* directory);

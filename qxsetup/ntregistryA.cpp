@@ -1,0 +1,22 @@
+#include "qxsetup/ntregistryA.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/registry.h"
+
+char* GetRegistryStringA(const char* keyPath, const char* valueName) {
+  const std::optional<std::string> data = platform::registry::ReadValue(keyPath, valueName);
+  if (!data) return nullptr;
+  // Room for a terminating zero of our own: a value stored without one still
+  // comes back terminated.
+  char* text = static_cast<char*>(std::malloc(data->size() + 1));
+  if (text == nullptr) return nullptr;
+  std::memcpy(text, data->data(), data->size());
+  text[data->size()] = '\0';
+  return text;
+}
+
+int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text) {
+  return platform::registry::WriteString(keyPath, valueName, text) == 0 ? 1 : 0;
+}

@@ -1,0 +1,15 @@
+// Narrow registry access under HKEY_LOCAL_MACHINE.
+//
+// Result convention: the reader gives a heap string the caller releases with
+// free(), or null; the writer gives 1 for success and 0 for failure.
+#pragma once
+
+// The value's data as a terminated string (whatever its registry type), or
+// null when the key or value is missing or cannot be read. The key is opened
+// for querying only.
+char* GetRegistryStringA(const char* keyPath, const char* valueName);
+
+// Stores the text as REG_SZ, its terminating zero counted in the length, in
+// the existing key opened for reading and writing. Never creates the key.
+// 1 when written, 0 otherwise.
+int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text);

@@ -1,0 +1,39 @@
+#include "qxsetup/qxinstall.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "messages/format.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "product/mbfmt1/mbfmt1.h"
+#include "qxsetup/ntregistryA.h"
+
+namespace {
+
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+constexpr const char* kConfiguredValue = "Configured";
+
+}  // namespace
+
+int SetConfiguredState(const char* text) { return SetRegistryStringA(kServerKey, kConfiguredValue, text); }
+
+int GetConfiguredState(const char* keyPath) {
+  std::unique_ptr<char, decltype(&std::free)> state(GetRegistryStringA(keyPath, kConfiguredValue), &std::free);
+  if (!state) return 0;
+  if (mbfmt_cmp_yes(state.get()) == 0) return 1;
+  if (std::strcmp(state.get(), "No") == 0) return 0;
+  if (std::strcmp(state.get(), "Working") == 0) return 2;
+  return 0;
+}
+
+int IsVerboseMode(void) {
+  const std::optional<std::string> temp = platform::env::Get("TEMP");
+  if (!temp) return 0;
+  // Only whether the marker opens matters; its content is never read.
+  const platform::files::unique_file marker = platform::files::Open(qx::Format("%s\\qx_verbose", temp->c_str()), "r");
+  return marker ? 1 : 0;
+}
