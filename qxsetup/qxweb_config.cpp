@@ -1,0 +1,23 @@
+#include "qxsetup/qxweb_config.h"
+
+#include "messages/display.h"
+#include "qxsetup/qxinstall.h"
+#include "qxsetup/runqxconf.h"
+
+int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docRoot, int httpAllowed,
+                 const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile) {
+  const int verbose = IsVerboseMode();
+  // From here on a run that stops early leaves "Working" behind, which keeps
+  // a second configuration from starting over a half-configured server.
+  SetConfiguredState("Working");
+  ShowDiagnosticBox(verbose, "running qxconf");
+  RunServerEntries(runtimeDir, serverDir, docRoot, httpAllowed, httpPort, httpsAllowed, httpsPort, confFile);
+  ShowDiagnosticBox(verbose, "done with qxweb_config");
+  return 0;
+}
+
+int qxweb_unconfig(const char* /*hostName*/, const char* /*runtimeDir*/, int keepState) {
+  ShowDiagnosticBox(IsVerboseMode(), "shutting down wardend");
+  if (keepState == 0) SetConfiguredState("No");
+  return 0;
+}
