@@ -1,0 +1,195 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "config/rkadminapi.h"
+#include "config/sdconfig.h"
+#include "config/tests/store/manager_stub.h"
+#include "platform/files.h"
+#include "sandbox/common/authzdb.h"
+
+namespace sandbox::authz {
+// Failed comparisons show the readable listing.
+void PrintTo(const Database& database, std::ostream* out) { *out << "\n" << Describe(database); }
+}  // namespace sandbox::authz
+
+namespace {
+
+using sandbox::authz::Acl;
+using sandbox::authz::Database;
+using sandbox::authz::ProtectedObject;
+
+constexpr const char* kServerGroups[] = {"securitygroup", "sendral-servers", "wardend-servers"};
+constexpr const char* kPrincipal = "sendrald/host1";
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sandbox_.Ready()); }
+
+  qxadmin_context* Login() {
+    qxadmin_context* context = nullptr;
+    qxadmin_response* response = nullptr;
+    EXPECT_EQ(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &context, &response), 1);
+    qxadmin_free(response);
+    return context;
+  }
+
+  Database Stored() const {
+    const auto database = sandbox::authz::Load(sandbox_.Root());
+    return database.value_or(Database{});
+  }
+
+  std::string DatabaseFile() const {
+    return platform::files::ReadAll(sandbox::authz::DatabasePath(sandbox_.Root())).value_or(std::string());
+  }
+
+  // sdazn_create_objects with standard error captured; returns its result.
+  int Create(qxadmin_context* context, std::string* errors) {
+    ::testing::internal::CaptureStderr();
+    const int result = sdazn_create_objects(context, "host1", "ldap", nullptr);
+    *errors = ::testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  SandboxWithManager sandbox_;
+};
+
+TEST_F(StoreTest, FirstRunCreatesEveryObject) {
+  qxadmin_context* context = Login();
+  ASSERT_NE(context, nullptr);
+  std::string errors;
+  EXPECT_EQ(Create(context, &errors), 1);
+  EXPECT_EQ(errors, "");
+
+  const Database db = Stored();
+  for (const char* group : kServerGroups) EXPECT_THAT(db.groups.at(group).members, ::testing::Contains(kPrincipal));
+  EXPECT_EQ(db.objects.at("/Sendral"), (ProtectedObject{true, 10, "Sendral Objectspace", "default-sendral"}));
+  EXPECT_EQ(db.objects.at("/Sendral/host1"), (ProtectedObject{false, 5, "Sendral Server Object", ""}));
+  EXPECT_EQ(db.acls.at("default-sendral"), (Acl{"Default Sendral ACL",
+                                                {{"qx-admin", "Tcmdbvarxls"}, {"sendral-servers", "Tgmdbrxls"}},
+                                                {{"sec_master", "TcmdbBvarxls"}},
+                                                "rTx",
+                                                "T"}));
+  EXPECT_EQ(db.groups.at("su-admins").dn, "cn=su-admins,cn=SecurityGroups,secAuthority=Default");
+  EXPECT_EQ(db.groups.at("su-admins").description,
+            "USE WITH CAUTION - Members of this group can impersonate other users via the Switch User operation.");
+  EXPECT_EQ(db.groups.at("su-excluded").dn, "cn=su-excluded,cn=SecurityGroups,secAuthority=Default");
+  EXPECT_EQ(db.groups.at("su-excluded").description,
+            "Members of this group cannot be impersonated using the Switch User operation.");
+}
+
+TEST_F(StoreTest, SecondRunChangesNothing) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  const std::string before = DatabaseFile();
+  EXPECT_EQ(Create(context, &errors), 1);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(DatabaseFile(), before);
+}
+
+TEST_F(StoreTest, RemovalLeavesOnlyTheSharedObjects) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  Database expected = Stored();
+  for (const char* group : kServerGroups) expected.groups.at(group).members.erase(kPrincipal);
+  expected.objects.erase("/Sendral/host1");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(StoreTest, RemovingTwiceReportsWhatIsGone) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  ASSERT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::AllOf(::testing::HasSubstr("qxadmin_group_removemember(wardend-servers)\n\n"),
+                               ::testing::HasSubstr("qxadmin_protobj_delete(/Sendral/host1)\n\n")));
+}
+
+struct LoginCase {
+  const char* user;
+  const char* password;
+  bool accepted;
+};
+
+class LoginTest : public StoreTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginTest, OnlyTheAdministratorWithItsPasswordLogsIn) {
+  const LoginCase& c = GetParam();
+  qxadmin_context* context = nullptr;
+  qxadmin_response* response = nullptr;
+  EXPECT_EQ(qxadmin_context_createdefault(c.user, c.password, &context, &response) == 1, c.accepted);
+  EXPECT_EQ(context != nullptr, c.accepted);
+  if (!c.accepted) {
+    ASSERT_EQ(qxadmin_response_getcount(response), 1);
+    EXPECT_THAT(qxadmin_response_getmessage(response, 0), ::testing::HasSubstr("Authentication failed"));
+    if (*c.password != '\0') {
+      EXPECT_THAT(qxadmin_response_getmessage(response, 0), ::testing::Not(::testing::HasSubstr(c.password)));
+    }
+  }
+  qxadmin_free(response);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, LoginTest,
+    ::testing::Values(LoginCase{"sec_master", SandboxWithManager::kPassword, true},
+                      LoginCase{"sec_master@dom1.example.com", SandboxWithManager::kPassword, true},
+                      LoginCase{"cn=SecurityMaster,secAuthority=Default", SandboxWithManager::kPassword, true},
+                      LoginCase{"sec_master", "Zq7-secret-pw", false}, LoginCase{"sec_master", "", false},
+                      LoginCase{"sec_master@", SandboxWithManager::kPassword, false},
+                      LoginCase{"sec_masterx", SandboxWithManager::kPassword, false},
+                      LoginCase{"someone", SandboxWithManager::kPassword, false}));
+
+TEST_F(StoreTest, FilesNeverHoldThePassword) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  for (const char* file : {"manager/admin.pwd", "manager/authz.db"}) {
+    const auto content = platform::files::ReadAll(sandbox_.Root() + "/" + file);
+    ASSERT_TRUE(content.has_value()) << file;
+    EXPECT_EQ(content->find(SandboxWithManager::kPassword), std::string::npos) << file;
+  }
+  // Salt, iteration count and hash: nothing else.
+  EXPECT_THAT(*platform::files::ReadAll(sandbox_.Root() + "/manager/admin.pwd"),
+              ::testing::MatchesRegex("pbkdf2-sha256 [0-9]+ [0-9a-f]+ [0-9a-f]+\n"));
+}
+
+TEST_F(StoreTest, EveryCallFailsWhileTheManagerDoesNotAnswer) {
+  qxadmin_context* context = Login();
+  ASSERT_NE(context, nullptr);
+  sandbox_.StopManager();
+
+  qxadmin_context* refused = nullptr;
+  qxadmin_response* response = nullptr;
+  EXPECT_NE(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &refused, &response), 1);
+  EXPECT_EQ(refused, nullptr);
+  ASSERT_EQ(qxadmin_response_getcount(response), 1);
+  EXPECT_THAT(qxadmin_response_getmessage(response, 0), ::testing::HasSubstr("does not answer"));
+  qxadmin_free(response);
+
+  std::string errors;
+  EXPECT_EQ(Create(context, &errors), 0);
+  EXPECT_THAT(errors, ::testing::StartsWith("qxadmin_group_addmember(securitygroup)\n\nThe management server at"));
+  EXPECT_EQ(DatabaseFile(), "");
+}
+
+TEST_F(StoreTest, DamagedDatabaseIsLeftAlone) {
+  qxadmin_context* context = Login();
+  sandbox_.Dir().Write("manager/authz.db", "not a database\n");
+  std::string errors;
+  EXPECT_EQ(Create(context, &errors), 0);
+  EXPECT_THAT(errors, ::testing::HasSubstr("damaged"));
+  EXPECT_EQ(DatabaseFile(), "not a database\n");
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-// The stand-in administration library comes with the authorization work.
