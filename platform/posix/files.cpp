@@ -55,7 +55,14 @@ std::string NativePath(std::string_view path) {
 }
 
 unique_file Open(std::string_view path, const char* mode) {
-  return unique_file(std::fopen(NativePath(path).c_str(), mode));
+  unique_file file(std::fopen(NativePath(path).c_str(), mode));
+  // Windows never opens a folder as a file; the C library here would.
+  struct stat info {};
+  if (file && ::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+    file.reset();
+    errno = EISDIR;
+  }
+  return file;
 }
 
 bool IsDirectory(std::string_view path) {
