@@ -13,7 +13,10 @@ TEST(PrintSystemError, PrintsTheLabelOnStandardOutputAndTheTextOnStandardError) 
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, " OpenService()....\n");
-  EXPECT_EQ(err, "  Access is denied.\r\n\n");
+  // The system's own wording (Wine words some texts differently).
+  const auto text = platform::SystemErrorText(platform::kErrorAccessDenied);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(err, "  " + *text + "\n");
 }
 
 TEST(PrintSystemError, PrintsNothingForACodeWithoutText) {
