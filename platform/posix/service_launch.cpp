@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -130,6 +131,20 @@ uint32_t AwaitFirstReport(int readyFd, std::chrono::milliseconds timeout) {
   return kErrorServiceRequestTimeout;
 }
 
+// Takes the service's lock. A process that has reported its stopped state
+// is on its way out and is waited for; any other holder still runs.
+bool TakeLock(const std::string& dir, int lockFd, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const std::optional<ChannelStatus> status = ReadChannelStatus(dir);
+    if (!status || status->status.state != State::Stopped || std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t LaunchService(const std::string& dir, const std::string& commandLine, std::chrono::milliseconds timeout) {
@@ -138,7 +153,7 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
 
   Fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (lock.get() < 0) return kErrorAccessDenied;
-  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return kErrorServiceAlreadyRunning;
+  if (!TakeLock(dir, lock.get(), timeout)) return kErrorServiceAlreadyRunning;
 
   ChannelStatus starting;
   starting.status.state = State::StartPending;

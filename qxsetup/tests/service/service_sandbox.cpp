@@ -1,0 +1,66 @@
+#include "qxsetup/tests/service/service_sandbox.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/registry.h"
+
+namespace qxtest {
+
+namespace fs = std::filesystem;
+namespace svc = platform::service;
+
+ServiceSandbox::ServiceSandbox()
+    : systemRoot_("QX_SYSTEM_ROOT", dir_.Path() + "/system"), sandbox_("QX_SANDBOX", std::nullopt) {
+  fs::create_directories(dir_.Path() + "/system");
+  fs::create_directories(ServerDir() + "/bin");
+  fs::copy_file(BinDir() + "/sendrald.exe", ServerDir() + "/bin/sendrald.exe");
+  dir_.Write("server dir/etc/sendrald.conf", "[server]\nserver-name = test\n");
+  Control("");
+  platform::registry::CreateKey(kServerKey);
+  platform::registry::WriteString(kServerKey, "Path", ServerDir());
+  RemoveService();
+}
+
+ServiceSandbox::~ServiceSandbox() {
+  RemoveService();
+  platform::registry::DeleteKeyTree(kServerKey);
+}
+
+std::string ServiceSandbox::ServerDir() const { return dir_.Path() + "/server dir"; }
+
+void ServiceSandbox::Control(const std::string& lines) const { dir_.Write("control/sendrald.exe.ctl", lines); }
+
+std::optional<svc::State> ServiceSandbox::State() {
+  uint32_t error = 0;
+  auto manager = svc::Manager::Open(&error);
+  if (!manager) return std::nullopt;
+  auto service = manager->OpenExisting(L"RKWeb", &error);
+  svc::Status status;
+  if (!service || service->QueryStatus(&status) != 0) return std::nullopt;
+  return status.state;
+}
+
+bool ServiceSandbox::AwaitState(std::optional<svc::State> state, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (State() != state) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void ServiceSandbox::RemoveService() const {
+  Control("");  // lets a server that ignores the stop control end
+  uint32_t error = 0;
+  auto manager = svc::Manager::Open(&error);
+  if (!manager) return;
+  if (auto service = manager->OpenExisting(L"RKWeb", &error)) {
+    service->Stop();
+    AwaitState(svc::State::Stopped);
+    service->Delete();
+  }
+  AwaitState(std::nullopt);
+}
+
+}  // namespace qxtest

@@ -1,0 +1,176 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "messages/display.h"
+#include "messages/msgtable.h"
+#include "platform/registry.h"
+#include "platform/syserror.h"
+#include "qxsetup/register.h"
+#include "qxsetup/servicecontrol.h"
+#include "qxsetup/tests/service/service_sandbox.h"
+
+namespace {
+
+using platform::service::State;
+using qxtest::ServiceSandbox;
+using testing::HasSubstr;
+
+struct Printed {
+  int result;
+  std::string out;
+  std::string err;
+};
+
+template <typename Operation>
+Printed Capture(Operation operation) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int result = operation();
+  std::string out = testing::internal::GetCapturedStdout();
+  return {result, out, testing::internal::GetCapturedStderr()};
+}
+
+std::string SystemText(uint32_t code) { return "  " + platform::SystemErrorText(code).value_or("?") + "\n"; }
+
+std::string StoredText(const char* name) {
+  std::string data = platform::registry::ReadValue(qxtest::kServiceKey, name).value_or("");
+  return data.substr(0, data.find('\0'));
+}
+
+class ServiceTest : public testing::Test {
+ protected:
+  ServiceTest() {
+    win32_catopen(kCatalogName, kMessageTableCount, qx_message_table);
+    // Start waits are recorded, and take only a moment of real time.
+    SetStartWaitSleep([this](unsigned long ms) {
+      waits_.push_back(ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+  }
+  ~ServiceTest() override { SetStartWaitSleep(nullptr); }
+
+  ServiceSandbox sandbox_;
+  std::vector<unsigned long> waits_;
+};
+
+TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
+  const Printed printed = Capture(RegisterSendralService);
+  EXPECT_EQ(printed.result, 0);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
+  EXPECT_EQ(StoredText("ImagePath"), "\"" + sandbox_.ServerDir() + "\\bin\\sendrald.exe\"");
+  EXPECT_EQ(StoredText("DisplayName"), "Hallgard Sendral");
+  EXPECT_EQ(StoredText("ObjectName"), "LocalSystem");
+  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Start"), std::string("\3\0\0\0", 4));
+  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Type"), std::string("\x10\0\0\0", 4));
+}
+
+TEST_F(ServiceTest, StartsARegisteredServiceAndStopsIt) {
+  ASSERT_EQ(RegisterSendralService(), 0);
+  EXPECT_EQ(StartSendralService(), 0);
+  EXPECT_EQ(ServiceSandbox::State(), State::Running);
+  EXPECT_EQ(StopSendralService(), 0);
+  EXPECT_TRUE(ServiceSandbox::AwaitState(State::Stopped));
+}
+
+TEST_F(ServiceTest, WaitsWhileStartPendingByTheWaitHint) {
+  const struct {
+    const char* hint;
+    unsigned long wait;
+  } cases[] = {{"0", 1000}, {"5000", 1000}, {"200000", 10000}};
+  ASSERT_EQ(RegisterSendralService(), 0);
+  for (const auto& c : cases) {
+    waits_.clear();
+    sandbox_.Control(std::string("pending_ms=300\nwait_hint=") + c.hint + "\n");
+    EXPECT_EQ(StartSendralService(), 0) << "hint " << c.hint;
+    EXPECT_FALSE(waits_.empty()) << "hint " << c.hint;
+    for (unsigned long wait : waits_) EXPECT_EQ(wait, c.wait) << "hint " << c.hint;
+    EXPECT_EQ(StopSendralService(), 0);
+    ASSERT_TRUE(ServiceSandbox::AwaitState(State::Stopped));
+  }
+}
+
+TEST_F(ServiceTest, AServiceThatStopsDuringItsStartFailsWithoutWaiting) {
+  sandbox_.Control("stop_at_start=1\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  EXPECT_EQ(StartSendralService(), 1);
+  EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(ServiceTest, StartingARunningServiceFailsAtTheStartRequest) {
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  const Printed printed = Capture(StartSendralService);
+  EXPECT_EQ(printed.result, 1);
+  EXPECT_EQ(printed.out, " Service not started()....\n");
+  EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceAlreadyRunning));
+}
+
+TEST_F(ServiceTest, StartingAMissingServiceFailsAtOpeningIt) {
+  const Printed printed = Capture(StartSendralService);
+  EXPECT_EQ(printed.result, 1);
+  EXPECT_EQ(printed.out, " Open Service Failed()....\n");
+  EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceDoesNotExist));
+}
+
+TEST_F(ServiceTest, StopAndDeleteOfAMissingServiceSucceedSilently) {
+  for (int (*operation)() : {StopSendralService, DeleteSendralService}) {
+    const Printed printed = Capture(operation);
+    EXPECT_EQ(printed.result, 0);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err, "");
+  }
+}
+
+TEST_F(ServiceTest, DeletingARunningServiceStopsAndRemovesIt) {
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  EXPECT_EQ(DeleteSendralService(), 0);
+  EXPECT_TRUE(ServiceSandbox::AwaitState(std::nullopt));
+}
+
+TEST_F(ServiceTest, RegisteringAgainReplacesARunningServiceThatEndsOnTheStop) {
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  const Printed printed = Capture(RegisterSendralService);
+  EXPECT_EQ(printed.result, 0);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
+  EXPECT_EQ(StartSendralService(), 0);
+}
+
+TEST_F(ServiceTest, RegisteringWhileTheOldServiceKeepsRunningFailsAtCreation) {
+  sandbox_.Control("ignore_stop=1\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  const Printed printed = Capture(RegisterSendralService);
+  EXPECT_EQ(printed.result, 1);
+  EXPECT_EQ(printed.out, " CreateService()....\n");
+  EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceMarkedForDelete));
+  // Once the old process ends, its deletion completes.
+  sandbox_.Control("");
+  EXPECT_TRUE(ServiceSandbox::AwaitState(std::nullopt));
+}
+
+TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
+  platform::registry::DeleteValue(qxtest::kServerKey, "Path");
+  const int silent = qx_silent;
+  qx_silent = 1;
+  qxtest::BoxRecorder boxes;
+  const Printed printed = Capture(RegisterSendralService);
+  qx_silent = silent;
+  EXPECT_EQ(printed.result, 1);
+  EXPECT_EQ(printed.out, "");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const platform::msgbox::Box& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.text, "Could not get configuration information from Hallgard Registry");
+  EXPECT_EQ(box.caption, std::optional<std::string>("GetQXPath"));
+  EXPECT_EQ(box.icon, platform::msgbox::Icon::Information);
+  EXPECT_EQ(box.buttons, platform::msgbox::Buttons::Ok);
+  EXPECT_EQ(ServiceSandbox::State(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "qxsetup/register.h"
+#include "qxsetup/servicecontrol.h"
+
+namespace {
+
+TEST(StartWaitMs, IsATenthOfTheHintWithinOneAndTenSeconds) {
+  const struct {
+    unsigned long hint;
+    unsigned long wait;
+  } cases[] = {
+      {0, 1000},     {5000, 1000},  {10009, 1000},   {10010, 1001},
+      {50000, 5000}, {99999, 9999}, {100000, 10000}, {200000, 10000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StartWaitMs(c.hint), c.wait) << "hint " << c.hint;
+}
+
+TEST(ServiceImagePath, QuotesAPathHoldingABlank) {
+  const struct {
+    std::wstring executable;
+    std::wstring image;
+  } cases[] = {
+      {L"C:\\Sendral\\bin\\sendrald.exe", L"C:\\Sendral\\bin\\sendrald.exe"},
+      {L"C:\\Program Files\\Sendral\\bin\\sendrald.exe", L"\"C:\\Program Files\\Sendral\\bin\\sendrald.exe\""},
+      {L"/opt/hallgard sendral\\bin\\sendrald.exe", L"\"/opt/hallgard sendral\\bin\\sendrald.exe\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServiceImagePath(c.executable), c.image);
+}
+
+}  // namespace
