@@ -1,6 +1,7 @@
+#include "messages/display.h"
+
 #include <gtest/gtest.h>
 
-#include "messages/display.h"
 #include "messages/msgtable.h"
 #include "tests/support/testsupport.h"
 
@@ -11,4 +12,57 @@ TEST(MessageTable, HasEveryNumberInOrderAndEndRecord) {
   }
   EXPECT_EQ(qx_message_table[kMessageTableCount - 1].number, 0);
   EXPECT_EQ(qx_message_table[kMessageTableCount - 1].text, nullptr);
+}
+
+namespace {
+
+class DisplayMessage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_.emplace("NLSPATH", noCatalog_.Path() + "/%N");
+    ASSERT_EQ(win32_catopen(kCatalogName, kMessageTableCount, qx_message_table), 0);
+  }
+  void TearDown() override {
+    win32_catclose();
+    qx_silent = 0;
+  }
+
+  qxtest::TempDir noCatalog_;
+  std::optional<qxtest::ScopedEnv> path_;
+};
+
+}  // namespace
+
+TEST_F(DisplayMessage, ShowsStandardErrorAndAWarningBox) {
+  qxtest::BoxRecorder boxes;
+  testing::internal::CaptureStderr();
+  display_message("User registry could not be detected");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nUser registry could not be detected\n");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const platform::msgbox::Box& box = boxes.Boxes()[0];
+  EXPECT_EQ(box.text, "User registry could not be detected");
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_EQ(box.buttons, platform::msgbox::Buttons::Ok);
+  EXPECT_EQ(box.icon, platform::msgbox::Icon::Warning);
+  EXPECT_TRUE(box.topmost);
+}
+
+TEST_F(DisplayMessage, SilentFlagKeepsItToStandardError) {
+  qxtest::BoxRecorder boxes;
+  qx_silent = 1;
+  testing::internal::CaptureStderr();
+  display_message("\nError:  Required flag -m was not specified.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n\nError:  Required flag -m was not specified.\n\n");
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(DiagnosticBox, ShownOnlyInVerboseMode) {
+  qxtest::BoxRecorder boxes;
+  ShowDiagnosticBox(0, "checking user registry type");
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ShowDiagnosticBox(1, "checking user registry type");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "debug");
+  EXPECT_EQ(boxes.Boxes()[0].icon, platform::msgbox::Icon::Information);
+  EXPECT_TRUE(boxes.Boxes()[0].topmost);
 }

@@ -1,27 +1,71 @@
-// Stand-in for the product's message catalog library: built-in texts only
-// (the catalog file reader comes later).
+// Stand-in for the product's message catalog library: texts from a compiled
+// catalog found along the message path, each checked against the built-in
+// default it replaces; the built-in table where the catalog has nothing
+// usable.
 #include "product/nlcat32/nlcat32.h"
 
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/catalog.h"
+#include "product/nlcat32/conversions.h"
+
 namespace {
-const win32_msg_rec* g_table = nullptr;
-int g_count = 0;
+
+// All messages of the programs live in the catalog's first set.
+constexpr int kMessageSet = 1;
+
+struct OpenCatalog {
+  const win32_msg_rec* table = nullptr;
+  int count = 0;
+  std::optional<platform::catalog::Catalog> file;
+  // Texts handed out stay valid until the catalog closes: callers use two at
+  // once (one formatted with the other).
+  std::map<int, std::string> fetched;
+};
+
+OpenCatalog& Current() {
+  static OpenCatalog current;
+  return current;
+}
+
+const char* DefaultText(const OpenCatalog& catalog, int number) {
+  for (int i = 0; catalog.table != nullptr && i < catalog.count && catalog.table[i].text != nullptr; ++i) {
+    if (catalog.table[i].number == number) return catalog.table[i].text;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
-int win32_catopen(const char* /*name*/, int count, const win32_msg_rec* table) {
-  g_table = table;
-  g_count = count;
+int win32_catopen(const char* name, int count, const win32_msg_rec* table) {
+  OpenCatalog& catalog = Current();
+  catalog = OpenCatalog{};
+  std::optional<platform::catalog::Catalog> file;
+  if (platform::catalog::Catalog::Open(name, &file) == platform::catalog::OpenStatus::Unusable) return -1;
+  catalog.table = table;
+  catalog.count = count;
+  catalog.file = std::move(file);
   return 0;
 }
 
 const char* win32_catgets(int number) {
-  for (int i = 0; g_table != nullptr && i < g_count && g_table[i].text != nullptr; ++i) {
-    if (g_table[i].number == number) return g_table[i].text;
+  OpenCatalog& catalog = Current();
+  const char* fallback = DefaultText(catalog, number);
+  if (!catalog.file) return fallback != nullptr ? fallback : "";
+  const std::optional<std::string> text = catalog.file->Message(kMessageSet, number);
+  // A catalog text is used only where it reads the same arguments as the
+  // default, so a translated or tampered catalog can never make a format
+  // read what the caller did not pass.
+  if (!text || !nlcat::SameConversions(*text, fallback != nullptr ? fallback : "")) {
+    return fallback != nullptr ? fallback : "";
   }
-  return "";
+  return catalog.fetched.insert_or_assign(number, *text).first->second.c_str();
 }
 
-void win32_catclose(void) {}
+void win32_catclose(void) { Current() = OpenCatalog{}; }
 
 }  // extern "C"

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "messages/format.h"
+#include "messages/msgtable.h"
+#include "product/nlcat32/conversions.h"
+#include "product/nlcat32/nlcat32.h"
+#include "product/ptlnote/ptlnote.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// Each test chooses the message path and locale itself.
+class Catalog : public ::testing::Test {
+ protected:
+  void TearDown() override { win32_catclose(); }
+
+  int Open() { return win32_catopen(kCatalogName, kMessageTableCount, qx_message_table); }
+
+  qxtest::ScopedEnv nlspath_{"NLSPATH", std::nullopt};
+  qxtest::ScopedEnv lcAll_{"LC_ALL", std::nullopt};
+  qxtest::ScopedEnv lcMessages_{"LC_MESSAGES", std::nullopt};
+  qxtest::ScopedEnv lang_{"LANG", std::nullopt};
+};
+
+}  // namespace
+
+TEST(CatalogConversions, CatalogTextMustReadTheSameArguments) {
+  const struct {
+    const char* catalog;
+    const char* fallback;
+    bool usable;
+  } cases[] = {
+      {"Fehler", "Error", true},
+      {"%s ist konfiguriert", "%s is configured", true},
+      {"100%% von %s", "%s", true},
+      {"%-10s", "%s", true},
+      {"%s", "no conversion", false},
+      {"%d", "%s", false},
+      {"%s %s", "%s", false},
+      {"%s%n", "%s", false},
+      {"%1$s", "%s", false},
+      {"%*s", "%s", false},
+      {"trailing %", "trailing", false},
+      {"%ls", "%s", false},
+      {"%q", "x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nlcat::SameConversions(c.catalog, c.fallback), c.usable) << c.catalog << " for " << c.fallback;
+  }
+}
+
+TEST_F(Catalog, MissingCatalogGivesTheBuiltInTexts) {
+  qxtest::TempDir empty;
+  qxtest::ScopedEnv path("NLSPATH", empty.Path() + "/%N");
+  ASSERT_EQ(Open(), 0);
+  EXPECT_STREQ(win32_catgets(MSG_NO_REGISTRY_INFO), "Could not get configuration information from Hallgard Registry");
+  EXPECT_STREQ(win32_catgets(MSG_ERROR), "Error");
+  EXPECT_STREQ(win32_catgets(9999), "");
+}
+
+TEST_F(Catalog, CatalogFileThatCannotBeReadFailsTheOpen) {
+  qxtest::TempDir dir;
+  dir.Write("corrupt/rkwntcfg.cat", "this is not a catalog\n\x01\x02\x03");
+  {
+    qxtest::ScopedEnv path("NLSPATH", dir.Path() + "/corrupt/%N");
+    EXPECT_EQ(Open(), -1);
+  }
+  dir.Write("folder/rkwntcfg.cat/inner", "a folder where the catalog should be");
+  qxtest::ScopedEnv path("NLSPATH", dir.Path() + "/folder/%N");
+  EXPECT_EQ(Open(), -1);
+}
+
+TEST_F(Catalog, InstalledCatalogFollowsTheLocale) {
+  ASSERT_EQ(init_nlspath(), 0);
+  {
+    qxtest::ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
+    ASSERT_EQ(Open(), 0);
+    EXPECT_STREQ(win32_catgets(MSG_ERROR), "Fehler");
+    EXPECT_EQ(qx::Format(win32_catgets(MSG_ALREADY_CONFIGURED), "Sendral"), "Sendral ist bereits konfiguriert.");
+    win32_catclose();
+  }
+  qxtest::ScopedEnv lang("LANG", std::string("C"));
+  ASSERT_EQ(Open(), 0);
+  EXPECT_STREQ(win32_catgets(MSG_ERROR), "Error");
+  EXPECT_EQ(qx::Format(win32_catgets(MSG_ALREADY_CONFIGURED), "Sendral"), "Sendral is already configured.");
+  // Two texts in use at once: message 26 formatted with message 7.
+  const char* product = win32_catgets(MSG_PRODUCT_NAME);
+  const char* failed = win32_catgets(MSG_SERVICE_START_FAILED);
+  EXPECT_EQ(qx::Format(failed, product), "Startup of the Hallgard Sendral Service failed");
+}
+
+TEST_F(Catalog, TamperedTextsFallBackToTheDefaults) {
+  qxtest::ScopedEnv path("NLSPATH", qxtest::BinDir() + "/nls-test/tampered/%N");
+  ASSERT_EQ(Open(), 0);
+  const struct {
+    int number;
+    const char* expected;
+  } cases[] = {
+      {MSG_PRODUCT_NAME, "Hallgard Sendral"},                          // "%s crash"
+      {MSG_SERVICE_START_FAILED, "Startup of the %s Service failed"},  // %d for %s
+      {MSG_ALREADY_CONFIGURED, "%s is already configured."},           // extra arguments and %n
+      {MSG_ERROR_CONFIGURING, "Konfiguration von %s fehlgeschlagen"},
+      {MSG_ERROR, "Fehlschlag"},
+      {MSG_REQUIRED_WITH, "-%s needs -%s"},
+      {MSG_INVALID_FLAG, "100%% %s"},
+      {MSG_NO_REGISTRY_INFO, "Could not get configuration information from Hallgard Registry"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(win32_catgets(c.number), c.expected) << c.number;
+}

@@ -1,0 +1,45 @@
+// Compiled message catalogs, found along the message path. Linux: files made
+// by gencat, opened with catopen/catgets; the path is NLSPATH, whose
+// templates may use %N (catalog name), %L (locale), %l (language),
+// %t (territory), %c (codeset) and %%, with the locale taken from LC_ALL,
+// LC_MESSAGES or LANG. Windows reads the same message source that gencat
+// compiles on Linux ("$set 1", then "NUMBER text" lines with backslash
+// escapes), found along the same path.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::catalog {
+
+// The separator between the templates of NLSPATH: ":" on Linux, ";" on
+// Windows (where ":" follows a drive letter).
+char MessagePathSeparator();
+
+enum class OpenStatus {
+  Opened,
+  Missing,   // no catalog file along the path
+  Unusable,  // a catalog file exists but cannot be read or is corrupt
+};
+
+// An open catalog; move-only, closed on destruction.
+class Catalog {
+ public:
+  static OpenStatus Open(const std::string& name, std::optional<Catalog>* catalog);
+
+  Catalog(Catalog&&) noexcept;
+  Catalog& operator=(Catalog&&) noexcept;
+  ~Catalog();
+
+  // The text of message `number` in set `set`, or an empty optional.
+  std::optional<std::string> Message(int set, int number) const;
+
+  struct Impl;
+
+ private:
+  explicit Catalog(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::catalog
