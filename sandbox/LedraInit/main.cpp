@@ -18,13 +18,6 @@ namespace {
 constexpr const char* kTool = "LedraInit.exe";
 constexpr const char* kStore = "manager/ledra.db";
 
-void LogMaskedArguments(const std::vector<std::string>& args) {
-  std::vector<std::string> masked = ledra::MaskedArguments(args);
-  std::vector<char*> argv{const_cast<char*>(kTool)};
-  for (std::string& arg : masked) argv.push_back(arg.data());
-  sandbox::LogArguments(kTool, static_cast<int>(argv.size()), argv.data());
-}
-
 bool IsPortNumber(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   const long port = std::strtol(text.c_str(), nullptr, 10);
@@ -52,8 +45,8 @@ int Run(const ledra::Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  LogMaskedArguments(args);
+  const std::vector<std::string> args = sandbox::Arguments(argc, argv);
+  sandbox::LogArgumentList(kTool, ledra::MaskedArguments(args));
   if (const std::optional<int> forced = sandbox::ControlExitCode(kTool, "exit")) return *forced;
   const std::optional<ledra::Arguments> parsed = ledra::ParseArguments(args);
   if (!parsed) return ledra::kInvalidParameters;
