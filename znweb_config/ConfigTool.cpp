@@ -1,3 +1,75 @@
 #include "znweb_config/ConfigTool.h"
 
-void ConfigTool::run(int /*argc*/, char** /*argv*/) { exitStatus_ = 2; }
+#include <cstdio>
+#include <cstdlib>
+
+#include "messages/display.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
+#include "product/nlcat32/nlcat32.h"
+#include "product/ptlnote/ptlnote.h"
+#include "qxsetup/ntregistryA.h"
+#include "qxsetup/qxinstall.h"
+
+namespace {
+
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+constexpr const char* kProgramName = "znweb_config";
+
+// Backslashes become "/" and one trailing "/" goes, so that paths can be
+// built by formatting "%s/...".
+std::string ForwardSlashPath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool ConfigTool::initMessagePath() {
+  if (init_nlspath() == 0) return true;
+  std::fputs("ERROR:  Cannot initialize NLSPATH.  Exiting\n", stderr);
+  return false;
+}
+
+// No catalog text exists yet when this fails, so the report is fixed and
+// goes to standard error only.
+bool ConfigTool::openCatalog() {
+  if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) != -1) return true;
+  std::fputs("ERROR:  Cannot load message catalog.  Exiting\n", stderr);
+  return false;
+}
+
+bool ConfigTool::readRuntimePath() {
+  char* path = GetRegistryStringA(kRuntimeKey, "Path");
+  if (path == nullptr) {
+    display_message(win32_catgets(MSG_NO_REGISTRY_INFO));
+    win32_catclose();
+    return false;
+  }
+  state_.runtimePath = ForwardSlashPath(path);
+  std::free(path);
+  return true;
+}
+
+void ConfigTool::buildRuntimePaths() {
+  state_.runtimeConfPath = qx::Format("%s/etc/rk.conf", state_.runtimePath.c_str());
+  // The separators this format adds stay backslashes.
+  state_.runtimeLdapConfPath = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath.c_str());
+}
+
+void ConfigTool::run(int argc, char** argv) {
+  state_.verbose = IsVerboseMode();
+  exitStatus_ = 2;
+  if (!initMessagePath() || !openCatalog()) return;
+  ptlnote_init(kProgramName);
+  if (!readRuntimePath()) return;
+  ShowDiagnosticBox(state_.verbose, "checking user registry type");
+  buildRuntimePaths();
+
+  RunOutcome outcome = DetectRegistryAndLogIn(state_, argc, argv);
+  if (outcome.proceed) outcome = RunConfigurationSequence(state_);
+  exitStatus_ = outcome.exitStatus;
+}

@@ -1,5 +1,9 @@
-// The configuration program's application object.
+// The configuration program's application object: one run from start to
+// end, its outcome left in the exit status (0 configured, 2 stopped before
+// anything changed, 4 stopped after configuration work began).
 #pragma once
+
+#include "znweb_config/config_run.h"
 
 class ConfigTool {
  public:
@@ -7,6 +11,16 @@ class ConfigTool {
   virtual int exitStatus() { return exitStatus_; }
   void run(int argc, char** argv);
 
+  // What the run collected; read by tests after `run`.
+  const ConfigRunState& runState() const { return state_; }
+
  private:
+  // Start-up steps; each gives false when the run stops (status 2).
+  bool initMessagePath();
+  bool openCatalog();
+  bool readRuntimePath();
+  void buildRuntimePaths();
+
   int exitStatus_ = 0;
+  ConfigRunState state_;
 };

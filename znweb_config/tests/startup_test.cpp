@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/registry.h"
+#include "tests/support/testsupport.h"
+#include "znweb_config/ConfigTool.h"
+
+namespace registry = platform::registry;
+
+namespace {
+
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+constexpr const char* kNoRegistryInfo = "Could not get configuration information from Hallgard Registry";
+
+// Runs the tool with the program name and `args` as its command line.
+int RunTool(ConfigTool& tool, std::vector<std::string> args) {
+  args.insert(args.begin(), "znweb_config");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  tool.run(static_cast<int>(args.size()), argv.data());
+  return tool.exitStatus();
+}
+
+// Standard error as written, with the text-mode CR LF of Windows read as LF.
+std::string Lines(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
+}
+
+// A fresh machine for each test: on Linux an emulated one in a temporary
+// folder, on Windows the test prefix's registry with the product keys made
+// afresh. English texts, no verbose marker.
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry::DeleteKeyTree(kRuntimeKey);
+    registry::DeleteKeyTree(kServerKey);
+    ASSERT_EQ(registry::CreateKey(kRuntimeKey), 0u);
+    ASSERT_EQ(registry::CreateKey(kServerKey), 0u);
+  }
+  void TearDown() override {
+    registry::DeleteKeyTree(kRuntimeKey);
+    registry::DeleteKeyTree(kServerKey);
+  }
+
+  int Run(std::vector<std::string> args) { return RunTool(tool_, std::move(args)); }
+
+  qxtest::TempDir system_;
+  qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
+  qxtest::TempDir temp_;
+  qxtest::ScopedEnv tempEnv_{"TEMP", temp_.Path()};
+  qxtest::ScopedEnv nlspath_{"NLSPATH", std::nullopt};
+  qxtest::ScopedEnv lang_{"LANG", std::string("C")};
+  qxtest::ScopedEnv lcAll_{"LC_ALL", std::nullopt};
+  qxtest::BoxRecorder boxes_;
+  ConfigTool tool_;
+};
+
+}  // namespace
+
+TEST_F(StartUp, MissingRuntimePathShowsMessage41EvenWhenSilent) {
+  for (bool keyPresent : {true, false}) {
+    if (!keyPresent) {
+      ASSERT_EQ(registry::DeleteKeyTree(kRuntimeKey), 0u);
+    }
+    testing::internal::CaptureStderr();
+    ConfigTool tool;
+    const int status = RunTool(tool, {"-q", "-m", "secret"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, std::string("\n") + kNoRegistryInfo + "\n");
+    EXPECT_EQ(err.find("secret"), std::string::npos);
+  }
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, kNoRegistryInfo);
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "Error");
+}
+
+TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
+  temp_.Write("nls/rkwntcfg.cat", "not a catalog\n\x01\x02");
+  qxtest::ScopedEnv path("NLSPATH", temp_.Path() + "/nls/%N");
+  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", "D:\\Rt"), 0u);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run({"-m", "secret"}), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR:  Cannot load message catalog.  Exiting\n");
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
+  const struct {
+    const char* stored;
+    const char* runtime;
+    const char* conf;
+    const char* ldapConf;
+  } cases[] = {
+      {"D:\\Rt\\", "D:/Rt", "D:/Rt/etc/rk.conf", "D:/Rt\\etc\\ldap.conf"},
+      {"D:\\Rt", "D:/Rt", "D:/Rt/etc/rk.conf", "D:/Rt\\etc\\ldap.conf"},
+      {"C:/a\\b\\\\", "C:/a/b/", "C:/a/b//etc/rk.conf", "C:/a/b/\\etc\\ldap.conf"},
+      {"", "", "/etc/rk.conf", "\\etc\\ldap.conf"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", c.stored), 0u);
+    ConfigTool tool;
+    testing::internal::CaptureStderr();
+    RunTool(tool, {"-q"});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tool.runState().runtimePath, c.runtime) << c.stored;
+    EXPECT_EQ(tool.runState().runtimeConfPath, c.conf) << c.stored;
+    EXPECT_EQ(tool.runState().runtimeLdapConfPath, c.ldapConf) << c.stored;
+    EXPECT_EQ(tool.exitStatus(), 2);  // no runtime installation behind the path
+  }
+}
+
+TEST_F(StartUp, VerboseModeShowsTheDiagnosticBox) {
+  temp_.Write("qx_verbose", "");
+  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
+  testing::internal::CaptureStderr();
+  Run({"-q"});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(tool_.runState().verbose, 1);
+  ASSERT_FALSE(boxes_.Boxes().empty());
+  EXPECT_EQ(boxes_.Boxes()[0].text, "checking user registry type");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "debug");
+}
+
+// The program itself, without a terminal: the box cannot wait for anyone.
+TEST_F(StartUp, ProgramExitsWithStatus2WhenTheRuntimePathIsMissing) {
+  const auto output = platform::capture::Run("\"" + qxtest::BinDir() + "/znweb_config\" -m secret");
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(output->exitCode, 2u);
+  EXPECT_EQ(Lines(output->err), std::string("\n") + kNoRegistryInfo + "\n");
+}
