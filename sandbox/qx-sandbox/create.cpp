@@ -181,7 +181,7 @@ bool WriteFiles(const Settings& settings, uint16_t port) {
          write(dir / "runtime/etc/ldap.conf", LdapConf()) &&
          write(dir / "runtime/etc/activedir.conf", ActiveDirConf(settings)) &&
          write(dir / "sendral/etc/sendrald.conf.template", ServerTemplate()) &&
-         write(dir / "manager/port", "127.0.0.1 " + std::to_string(port) + "\n");
+         platform::files::WriteAtomically((dir / "manager/port").string(), "127.0.0.1 " + std::to_string(port) + "\n");
 }
 
 bool WriteRegistry(const Settings& settings) {

@@ -1,0 +1,121 @@
+// The stand-in tools and qx-sandbox, run as the programs run them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/net.h"
+#include "qxsetup/checkcell.h"
+#include "qxsetup/cmdline.h"
+#include "qxsetup/runcmd.h"
+#include "sandbox/common/sandbox.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sandbox made by qx-sandbox create in a fresh folder, with the stand-ins
+// finding it through QX_SANDBOX. The manager is stopped on the way out.
+class SandboxTest : public ::testing::Test {
+ protected:
+  SandboxTest() : root_(dir_.Path() + "/sand box"), sandbox_("QX_SANDBOX", root_) {
+    SetRunCommandRound(std::chrono::milliseconds(10));
+  }
+  ~SandboxTest() override {
+    Tool("\"%s/qx-sandbox\" manager stop \"%s\"", {{qxtest::BinDir()}, {root_}});
+    SetRunCommandRound(std::chrono::milliseconds(2000));
+  }
+  void SetUp() override { ASSERT_EQ(Tool("\"%s/qx-sandbox\" create \"%s\"", {{qxtest::BinDir()}, {root_}}), 0); }
+
+  // The exit code of the command, or -1 when it could not be run.
+  static long Tool(std::string_view format, std::initializer_list<qx::CommandArg> args) {
+    const auto command = qx::BuildCommandLine(format, args);
+    unsigned long exitCode = 0;
+    if (RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, nullptr) != 1) return -1;
+    return static_cast<long>(exitCode);
+  }
+
+  long Rkconf(const std::string& file, const std::string& stanza, const std::string& entry, const std::string& value) {
+    return Tool("\"%s/runtime/sbin/rkconf.exe\" -f \"%s\" setentry %s %s %s",
+                {{root_}, {file}, {stanza}, {entry}, {value}});
+  }
+
+  std::string Read(const std::string& relative) const {
+    return platform::files::ReadAll(root_ + "/" + relative).value_or("<missing>");
+  }
+
+  qxtest::TempDir dir_;
+  std::string root_;
+  qxtest::ScopedEnv sandbox_;
+};
+
+TEST_F(SandboxTest, CreateLaysOutTheInstallation) {
+  for (const char* path :
+       {"runtime/sbin/rkconf.exe", "runtime/sbin/tlsprobe.exe", "runtime/bin/tlsbind.exe", "runtime/etc/rk.conf",
+        "runtime/etc/ldap.conf", "runtime/etc/activedir.conf", "sendral/etc/sendrald.conf.template", "manager/port"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(root_) / path)) << path;
+  }
+  for (const char* path : {"sendral/keytabs", "sendral/www/jct", "sendral/.configuredir", "temp", "logs"}) {
+    EXPECT_TRUE(fs::is_directory(fs::path(root_) / path)) << path;
+  }
+  EXPECT_NE(Read("runtime/etc/rk.conf").find("user-reg-type = ldap"), std::string::npos);
+}
+
+TEST_F(SandboxTest, RkconfSetsTheEntryAndLogsWhatItReceived) {
+  const std::string conf = root_ + "/sendral/etc/sendrald.conf";
+  platform::files::WriteAtomically(conf, "[content]\ndoc-root = old\n# keep me\n");
+  ASSERT_EQ(Rkconf(conf, "content", "doc-root", "C:/My Docs"), 0);
+  ASSERT_EQ(Rkconf(conf, "ldap", "ssl-keyfile-pwd", "pw d"), 0);
+  EXPECT_EQ(Read("sendral/etc/sendrald.conf"),
+            "[content]\ndoc-root = C:/My Docs\n# keep me\n[ldap]\nssl-keyfile-pwd = pw d\n");
+  const auto runs = sandbox::LoggedRuns(root_, "rkconf.exe");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"-f", conf, "setentry", "content", "doc-root", "C:/My Docs"}));
+  EXPECT_EQ(runs[1].back(), "******");  // the password never reaches the log
+}
+
+TEST_F(SandboxTest, ControlFilesChooseTheExitCode) {
+  const std::string conf = root_ + "/sendral/etc/sendrald.conf";
+  platform::files::WriteAtomically(conf, "[server]\n");
+  platform::files::WriteAtomically(root_ + "/control/rkconf.exe.ctl", "exit.https-port=7\n");
+  EXPECT_EQ(Rkconf(conf, "server", "https-port", "443"), 7);
+  EXPECT_EQ(Rkconf(conf, "server", "http-port", "80"), 0);
+  EXPECT_EQ(Read("sendral/etc/sendrald.conf"), "[server]\nhttp-port = 80\n");
+  EXPECT_EQ(Rkconf(root_ + "/missing.conf", "server", "http", "yes"), 1);
+  platform::files::WriteAtomically(root_ + "/control/tlsprobe.exe.ctl", "exit=9\n");
+  EXPECT_EQ(Tool("\"%s/runtime/sbin/tlsprobe.exe\" -ping -h 127.0.0.1 -p 1", {{root_}}), 9);
+}
+
+TEST_F(SandboxTest, TlsbindMakesAndRemovesTheKeyDatabase) {
+  const std::string conf = root_ + "/sendral/etc/sendrald.conf";
+  const std::string keytabs = root_ + "/sendral/keytabs";
+  ASSERT_EQ(Tool("\"%s/runtime/bin/tlsbind.exe\" -config -f \"%s\" -d \"%s\" -n \"sendrald/host1\" -P \"%s\" -S %s",
+                 {{root_}, {conf}, {keytabs}, {"adm pw"}, {"Gen3rated"}}),
+            0);
+  EXPECT_TRUE(fs::exists(keytabs + "/sendrald.kdb"));
+  EXPECT_TRUE(fs::exists(keytabs + "/sendrald.sth"));
+  ASSERT_EQ(Tool("\"%s/runtime/bin/tlsbind.exe\" -unconfig -f \"%s\" -n \"sendrald/host1\" -P \"%s\" -A sec_master",
+                 {{root_}, {conf}, {"adm pw"}}),
+            0);
+  EXPECT_FALSE(fs::exists(keytabs + "/sendrald.kdb"));
+  EXPECT_FALSE(fs::exists(keytabs + "/sendrald.sth"));
+  const std::string log = Read("logs/tlsbind.exe.log");
+  EXPECT_EQ(log.find("adm pw"), std::string::npos);
+  EXPECT_EQ(log.find("Gen3rated"), std::string::npos);
+}
+
+TEST_F(SandboxTest, TheProbeAnswersWhileTheManagerRuns) {
+  const auto address = sandbox::ReadManagerAddress(root_);
+  ASSERT_TRUE(address);
+  const std::string runtime = root_ + "/runtime";
+  const std::string port = std::to_string(address->port);
+  EXPECT_EQ(CheckCell(runtime.c_str(), address->host.c_str(), port.c_str()), 0);
+  ASSERT_EQ(Tool("\"%s/qx-sandbox\" manager start \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
+  EXPECT_EQ(CheckCell(runtime.c_str(), address->host.c_str(), port.c_str()), 1);
+  ASSERT_EQ(Tool("\"%s/qx-sandbox\" manager stop \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
+  EXPECT_EQ(CheckCell(runtime.c_str(), address->host.c_str(), port.c_str()), 0);
+}
+
+}  // namespace
