@@ -14,9 +14,6 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kScheme = "pbkdf2-sha256";
-// Slow enough to make guessing expensive, fast enough for a test suite that
-// logs in a few dozen times.
-constexpr uint32_t kIterations = 100000;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr const char* kUser = "sec_master";
@@ -80,14 +77,14 @@ bool IsAdministrator(const std::string& user) {
 
 }  // namespace
 
-bool SetAdministratorPassword(const std::string& root, const std::string& password) {
+bool SetAdministratorPassword(const std::string& root, const std::string& password, uint32_t iterations) {
   std::string salt(kSaltBytes, '\0');
   if (!platform::FillRandom(salt.data(), salt.size())) return false;
-  const auto hash = platform::crypto::Pbkdf2Sha256(password, salt, kIterations, kHashBytes);
+  const auto hash = platform::crypto::Pbkdf2Sha256(password, salt, iterations, kHashBytes);
   if (!hash) return false;
   if (platform::files::CreateDirectories(root + "/manager") != 0) return false;
   const std::string content =
-      std::string(kScheme) + " " + std::to_string(kIterations) + " " + ToHex(salt) + " " + ToHex(*hash) + "\n";
+      std::string(kScheme) + " " + std::to_string(iterations) + " " + ToHex(salt) + " " + ToHex(*hash) + "\n";
   return platform::files::WriteAtomically(StorePath(root), content);
 }
 

@@ -4,13 +4,19 @@
 // hash); the password itself is never written anywhere.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sandbox {
 
+// Slow enough to make guessing expensive. Tests that log in often may store
+// a smaller count; the count is kept beside the hash.
+constexpr uint32_t kAdministratorHashIterations = 100000;
+
 // Replaces the administrator's password hash below the sandbox folder
 // `root`. False when the hash or the write failed.
-bool SetAdministratorPassword(const std::string& root, const std::string& password);
+bool SetAdministratorPassword(const std::string& root, const std::string& password,
+                              uint32_t iterations = kAdministratorHashIterations);
 
 // True when `user` names the administrator ("sec_master", "sec_master@DOMAIN"
 // or the DN "cn=SecurityMaster,secAuthority=Default") and `password` matches

@@ -16,6 +16,9 @@
 class SandboxWithManager {
  public:
   static constexpr const char* kPassword = "Zq7-secret-Pw";
+  // Far below the stored default: these tests log in often, and what they
+  // check does not depend on the count.
+  static constexpr uint32_t kIterations = 1000;
 
   SandboxWithManager() : sandboxEnv_("QX_SANDBOX", dir_.Path()) {
     platform::files::CreateDirectories(dir_.Path() + "/manager");
@@ -28,7 +31,7 @@ class SandboxWithManager {
         }
       });
     }
-    passwordSet_ = sandbox::SetAdministratorPassword(dir_.Path(), kPassword);
+    passwordSet_ = sandbox::SetAdministratorPassword(dir_.Path(), kPassword, kIterations);
   }
 
   ~SandboxWithManager() { StopManager(); }

@@ -1,0 +1,54 @@
+#include "platform/crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0x0f];
+  }
+  return hex;
+}
+
+struct Vector {
+  const char* password;
+  const char* salt;
+  uint32_t iterations;
+  const char* derived;
+};
+
+// Published PBKDF2-HMAC-SHA256 test vectors: both backends must agree on
+// them, or a hash stored on one system would not verify on the other.
+TEST(Pbkdf2Sha256, MatchesPublishedVectors) {
+  const Vector vectors[] = {
+      {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+      {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+      {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+  };
+  for (const Vector& v : vectors) {
+    const auto key = platform::crypto::Pbkdf2Sha256(v.password, v.salt, v.iterations, 32);
+    ASSERT_TRUE(key.has_value()) << v.iterations;
+    EXPECT_EQ(Hex(*key), v.derived) << v.iterations;
+  }
+}
+
+TEST(Pbkdf2Sha256, RefusesZeroIterationsAndLength) {
+  EXPECT_FALSE(platform::crypto::Pbkdf2Sha256("p", "s", 0, 32).has_value());
+  EXPECT_FALSE(platform::crypto::Pbkdf2Sha256("p", "s", 1, 0).has_value());
+}
+
+TEST(ConstantTimeEqual, ComparesWholeStrings) {
+  EXPECT_TRUE(platform::crypto::ConstantTimeEqual("abc", "abc"));
+  EXPECT_TRUE(platform::crypto::ConstantTimeEqual("", ""));
+  EXPECT_FALSE(platform::crypto::ConstantTimeEqual("abc", "abd"));
+  EXPECT_FALSE(platform::crypto::ConstantTimeEqual("abc", "ab"));
+  EXPECT_FALSE(platform::crypto::ConstantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+}  // namespace
