@@ -15,11 +15,12 @@ const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + k
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The generated key-database password: the value after -S on tlsbind's line.
+// The generated key-database password: the value after -S on tlsbind's
+// line, where the stand-in's log shows it (it masks passwords).
 std::string GeneratedPassword(const Sandbox& sandbox) {
   for (const auto& run : sandbox.Runs("tlsbind.exe")) {
     for (size_t i = 0; i + 1 < run.size(); ++i) {
-      if (run[i] == "-S") return run[i + 1];
+      if (run[i] == "-S" && run[i + 1] != "******") return run[i + 1];
     }
   }
   return "";
@@ -51,6 +52,7 @@ struct ConfigureCase {
   std::string configArgs;
   bool ldap;
   bool ssl;
+  friend void PrintTo(const ConfigureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigureThenUnconfigure : public ::testing::TestWithParam<ConfigureCase> {};
@@ -123,6 +125,7 @@ struct FailureCase {
   unsigned exitCode;
   std::string stderrHolds;
   std::optional<std::string> configured;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigureFailure : public ::testing::TestWithParam<FailureCase> {};

@@ -33,7 +33,7 @@ TEST(Unconfigure, RemovalOfAConfiguredComponentIsRefused) {
 }
 
 TEST(Unconfigure, AnotherConfiguredInstanceStopsBothModes) {
-  for (const std::string args : {"-deconfig " + kPw + " -q", std::string("-q")}) {
+  for (const std::string& args : {"-deconfig " + kPw + " -q", std::string("-q")}) {
     Sandbox sandbox;
     sandbox.SetConfigured(kServerKey, args == "-q" ? "No" : "Yes");
     sandbox.Write("sendral/.configuredir/RKWeb-inst1", "");
