@@ -2,23 +2,16 @@
 // registry, run state in the service's run-state folder (service_channel.h).
 #include "platform/service.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/posix/service_channel.h"
 #include "platform/posix/service_launch.h"
-#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/system.h"

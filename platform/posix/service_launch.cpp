@@ -92,9 +92,9 @@ LaunchPlan MakePlan(const std::string& dir, const std::vector<std::string>& word
   }
   fcntl(lockFd, F_SETFD, 0);
   fcntl(readyFd, F_SETFD, 0);
-  if (chdir("/") != 0) {
-    // the service's working folder is not part of its contract
-  }
+  // A service does not run in its starter's folder (Windows gives it the
+  // system folder).
+  if (chdir("/") != 0) _exit(127);
   execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
   const int error = errno;
   ssize_t written = write(errorFd, &error, sizeof error);
