@@ -1,9 +1,9 @@
+#include "platform/capture.h"
+
 #include <windows.h>
 
-#include <thread>
+#include <string>
 #include <vector>
-
-#include "platform/capture.h"
 
 namespace platform::capture {
 
@@ -12,7 +12,7 @@ namespace {
 // A kernel handle that closes itself.
 class unique_handle {
  public:
-  explicit unique_handle(HANDLE h = nullptr) : h_(h) {}
+  explicit unique_handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
   unique_handle(unique_handle&& other) noexcept : h_(other.release()) {}
   unique_handle& operator=(unique_handle&& other) noexcept {
     reset(other.release());
@@ -22,17 +22,14 @@ class unique_handle {
   unique_handle& operator=(const unique_handle&) = delete;
   ~unique_handle() { reset(); }
   HANDLE get() const { return h_; }
-  HANDLE* put() {
-    reset();
-    return &h_;
-  }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
   HANDLE release() {
     HANDLE h = h_;
-    h_ = nullptr;
+    h_ = INVALID_HANDLE_VALUE;
     return h;
   }
-  void reset(HANDLE h = nullptr) {
-    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+    if (valid()) CloseHandle(h_);
     h_ = h;
   }
 
@@ -40,37 +37,45 @@ class unique_handle {
   HANDLE h_;
 };
 
-// A pipe whose `child` end is inheritable and whose `parent` end is not.
-bool MakePipe(bool childReads, unique_handle* parent, unique_handle* child) {
+// An inheritable temporary file that is deleted once every handle is closed.
+// Files rather than pipes: a process the child leaves running (a detached
+// server) may keep the child's handles, and a pipe would then never end.
+unique_handle TemporaryFile() {
+  char folder[MAX_PATH + 1] = {};
+  char path[MAX_PATH + 1] = {};
+  if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "qxc", 0, path) == 0) {
+    return unique_handle();
+  }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &inherit, 0)) return false;
-  parent->reset(childReads ? write : read);
-  child->reset(childReads ? read : write);
-  SetHandleInformation(parent->get(), HANDLE_FLAG_INHERIT, 0);
-  return true;
+  return unique_handle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
 
-void ReadAll(HANDLE from, std::string* into) {
+std::string ReadFrom(HANDLE file) {
+  std::string text;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
   char buffer[4096];
   DWORD n = 0;
-  while (ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+  return text;
 }
 
 }  // namespace
 
 std::optional<Output> Run(const std::string& commandLine, const std::string& input) {
-  unique_handle inParent, inChild, outParent, outChild, errParent, errChild;
-  if (!MakePipe(true, &inParent, &inChild) || !MakePipe(false, &outParent, &outChild) ||
-      !MakePipe(false, &errParent, &errChild)) {
-    return std::nullopt;
-  }
+  unique_handle in = TemporaryFile(), out = TemporaryFile(), err = TemporaryFile();
+  if (!in.valid() || !out.valid() || !err.valid()) return std::nullopt;
+  DWORD written = 0;
+  if (!input.empty()) WriteFile(in.get(), input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  SetFilePointer(in.get(), 0, nullptr, FILE_BEGIN);
+
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inChild.get();
-  startup.hStdOutput = outChild.get();
-  startup.hStdError = errChild.get();
+  startup.hStdInput = in.get();
+  startup.hStdOutput = out.get();
+  startup.hStdError = err.get();
   PROCESS_INFORMATION info = {};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
@@ -80,22 +85,14 @@ std::optional<Output> Run(const std::string& commandLine, const std::string& inp
   }
   unique_handle process(info.hProcess);
   CloseHandle(info.hThread);
-  inChild.reset();
-  outChild.reset();
-  errChild.reset();
-
-  Output result;
-  std::thread outReader(ReadAll, outParent.get(), &result.out);
-  std::thread errReader(ReadAll, errParent.get(), &result.err);
-  DWORD written = 0;
-  if (!input.empty()) WriteFile(inParent.get(), input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  inParent.reset();
-  outReader.join();
-  errReader.join();
   WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
+
+  Output result;
   result.exitCode = code;
+  result.out = ReadFrom(out.get());
+  result.err = ReadFrom(err.get());
   return result;
 }
 
