@@ -5,12 +5,12 @@
 // without any "=" comes out unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 #include "qxsetup/genwardendconf.h"
 
@@ -47,14 +47,10 @@ std::string_view NextLine(std::string_view& input) {
 
 std::string ReadText(const std::string& path) {
   platform::files::unique_file in = platform::files::Open(path, "rt");
-  if (in == nullptr) std::abort();
+  qxfuzz::Check(in != nullptr, "the written file can be read back");
   std::string text;
   for (int c = std::getc(in.get()); c != EOF; c = std::getc(in.get())) text += static_cast<char>(c);
   return text;
-}
-
-void Require(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace
@@ -69,14 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::string templatePath = scratch.File("sendrald.conf.template");
   const std::string outputPath = scratch.File("sendrald.conf");
-  Require(platform::files::WriteAtomically(templatePath, input));
-  Require(qx::WriteServerConf(templatePath, values, outputPath));
+  qxfuzz::Check(platform::files::WriteAtomically(templatePath, input), "the template is written");
+  qxfuzz::Check(qx::WriteServerConf(templatePath, values, outputPath), "the output is written");
 
   platform::files::unique_file templateFile = platform::files::Open(templatePath, "rt");
-  Require(templateFile != nullptr);
+  qxfuzz::Check(templateFile != nullptr, "the template can be opened");
   const std::string expected = qx::RewriteServerConfTemplate(templateFile.get(), values);
   const std::string written = ReadText(outputPath);
-  Require(written == expected);
-  if (input.find('=') == std::string_view::npos) Require(written == ReadText(templatePath));
+  qxfuzz::Check(written == expected, "the output file holds the whole rewrite");
+  if (input.find('=') == std::string_view::npos) {
+    qxfuzz::Check(written == ReadText(templatePath), "a template without entries is copied unchanged");
+  }
   return 0;
 }
