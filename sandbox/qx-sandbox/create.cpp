@@ -188,6 +188,10 @@ bool WriteRegistry(const Settings& settings) {
   namespace reg = platform::registry;
   const std::string runtime = SystemForm(settings.dir / "runtime");
   const std::string server = SystemForm(settings.dir / "sendral");
+  // A fresh installation: nothing of an earlier one (its installation state
+  // above all) survives, also where the registry is the machine's own.
+  reg::DeleteKeyTree(kServerKey);
+  reg::DeleteKeyTree(kRuntimeKey);
   bool ok = reg::CreateKey(kRuntimeKey) == 0 && reg::CreateKey(kServerKey) == 0 &&
             reg::WriteString(kRuntimeKey, "Path", runtime) == 0 &&
             reg::WriteString(kRuntimeKey, "Configured", "Yes") == 0 &&

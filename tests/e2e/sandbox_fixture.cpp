@@ -28,6 +28,12 @@ std::optional<std::string> RegistryText(const char* key, const char* value) {
   return raw;
 }
 
+std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
 }  // namespace
 
 std::string Shown(const std::string& text) { return "\n" + text + "\n"; }
@@ -65,9 +71,13 @@ std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + 
 
 platform::capture::Output Sandbox::Run(const std::string& program, const std::string& args,
                                        const std::string& input) const {
-  const auto output = platform::capture::Run(Quoted(qxtest::BinDir() + "/" + program) + " " + args, input);
+  auto output = platform::capture::Run(Quoted(qxtest::BinDir() + "/" + program) + " " + args, input);
   EXPECT_TRUE(output.has_value()) << program << " could not be started";
-  return output.value_or(platform::capture::Output{255, "", ""});
+  if (!output) return platform::capture::Output{255, "", ""};
+  // Text written in text mode: the same lines on every platform.
+  output->out = WithoutCarriageReturns(output->out);
+  output->err = WithoutCarriageReturns(output->err);
+  return *output;
 }
 
 void Sandbox::StartManager() const { Tool("manager start " + Quoted(Dir())); }
