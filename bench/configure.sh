@@ -5,7 +5,7 @@
 # configuration's time over the tools' own time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="$PWD/build/linux/bin"
+bin="$PWD/${QX_BUILD_DIR:-build/linux}/bin"
 rounds="${BENCH_ROUNDS:-5}"
 
 work=$(mktemp -d)
