@@ -44,9 +44,14 @@ int Serve(platform::service::StatusReporter& reporter, platform::service::StopSi
     reporter.Report(State::Stopped, 0, false);
     return 1;
   }
-  reporter.Report(State::StartPending, static_cast<uint32_t>(ControlValue("wait_hint")), false);
-  if (!platform::files::ReadAll(platform::files::SelfDirectory() + "/../etc/sendrald.conf")) return 2;
-  if (!StayPending(reporter, stop)) return 0;
+  // A server without its configuration cannot start.
+  if (!platform::files::ReadAll(platform::files::SelfDirectory() + "/../etc/sendrald.conf")) {
+    reporter.Report(State::Stopped, 0, false);
+    return 2;
+  }
+  // Told to take its time, the server stays start-pending first; otherwise it
+  // is running by its first report, as a server that starts quickly is.
+  if (ControlValue("pending_ms") > 0 && !StayPending(reporter, stop)) return 0;
   if (ControlValue("ignore_stop") == 1) return RunIgnoringStop(reporter, stop);
   reporter.Report(State::Running, 0, true);
   while (!stop.WaitFor(milliseconds(60000))) {
