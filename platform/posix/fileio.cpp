@@ -55,13 +55,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 int WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t n = ::write(fd, content.data(), content.size());
@@ -92,11 +85,6 @@ int WriteTemporary(const std::string& path, std::string_view content, std::strin
   return 0;
 }
 
-void SyncFolder(const std::string& folder) {
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Valid()) ::fsync(dir.Get());
-}
-
 }  // namespace
 
 int ReplaceFileAtomically(const std::string& path, std::string_view content) {
@@ -108,7 +96,10 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content) {
     ::unlink(tempPath.c_str());
     return renameError;
   }
-  SyncFolder(FolderOf(path));
+  // The content was flushed before the rename, so even after a power loss
+  // the name leads to the old file or the new one, never to a torn one; the
+  // folder itself is not flushed (that would only make the new name
+  // durable sooner, at a cost every small store write pays).
   return 0;
 }
 
