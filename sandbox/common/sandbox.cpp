@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/service.h"
 
 namespace sandbox {
 
@@ -94,6 +95,28 @@ std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const 
     }
   }
   return runs;
+}
+
+}  // namespace sandbox
+
+namespace sandbox {
+
+std::string ServiceState(const std::wstring& name) {
+  uint32_t error = 0;
+  auto manager = platform::service::Manager::Open(&error);
+  if (!manager) return "no manager";
+  auto service = manager->OpenExisting(name, &error);
+  if (!service) return "absent";
+  platform::service::Status status;
+  if (service->QueryStatus(&status) != 0) return "unknown";
+  switch (status.state) {
+    case platform::service::State::Running:
+      return "running";
+    case platform::service::State::Stopped:
+      return "stopped";
+    default:
+      return "pending";
+  }
 }
 
 }  // namespace sandbox

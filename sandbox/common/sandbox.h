@@ -48,3 +48,12 @@ std::optional<ManagerAddress> ReadManagerAddress(const std::string& root);
 std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool);
 
 }  // namespace sandbox
+
+namespace sandbox {
+
+// The state of a service as a word: "running", "stopped", "pending",
+// "absent" (not registered), "unknown" (its state cannot be read) or
+// "no manager" (the service manager refused).
+std::string ServiceState(const std::wstring& name);
+
+}  // namespace sandbox

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "platform/service.h"
+#include "sandbox/common/sandbox.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {
@@ -22,28 +22,10 @@ std::string ConfiguredState() {
   return "\"" + *raw + "\"";
 }
 
-std::string ServiceState() {
-  uint32_t error = 0;
-  auto manager = platform::service::Manager::Open(&error);
-  if (!manager) return "(service manager refused: error " + std::to_string(error) + ")";
-  auto service = manager->OpenExisting(L"RKWeb", &error);
-  if (!service) return "not registered";
-  platform::service::Status status;
-  if (service->QueryStatus(&status) != 0) return "registered, state unknown";
-  switch (status.state) {
-    case platform::service::State::Running:
-      return "running";
-    case platform::service::State::Stopped:
-      return "stopped";
-    default:
-      return "pending";
-  }
-}
-
 // The entries the configuration sets, as the server's file holds them.
 void ShowEntries(const std::string& dir) {
-  static const char* const kKeys[] = {"server-name", "http ",      "http-port",     "https ",
-                                      "https-port",  "doc-root",   "server-root",   "ldap-server-config",
+  static const char* const kKeys[] = {"server-name", "http ",        "http-port",     "https ",
+                                      "https-port",  "doc-root",     "server-root",   "ldap-server-config",
                                       "ssl-enabled", "ssl-keyfile ", "ssl-keyfile-dn"};
   const auto conf = platform::files::ReadAll(dir + "/sendral/etc/sendrald.conf");
   if (!conf) {
@@ -78,7 +60,7 @@ int Show(const std::vector<std::string>& args) {
   }
   const std::string& dir = args[0];
   std::printf("  Configured:    %s\n", ConfiguredState().c_str());
-  std::printf("  service RKWeb: %s\n", ServiceState().c_str());
+  std::printf("  service RKWeb: %s\n", sandbox::ServiceState(L"RKWeb").c_str());
   ShowEntries(dir);
   std::printf("  key database:  %s\n", Presence(dir + "/sendral/keytabs/sendrald.kdb").c_str());
   std::printf("  .configuredir: %s\n", Presence(dir + "/sendral/.configuredir").c_str());

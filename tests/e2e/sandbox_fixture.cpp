@@ -114,23 +114,7 @@ std::vector<std::vector<std::string>> Sandbox::Runs(const std::string& tool) con
   return sandbox::LoggedRuns(Dir(), tool);
 }
 
-std::string Sandbox::ServiceState() const {
-  uint32_t error = 0;
-  auto manager = platform::service::Manager::Open(&error);
-  if (!manager) return "no manager";
-  auto service = manager->OpenExisting(L"RKWeb", &error);
-  if (!service) return "absent";
-  platform::service::Status status;
-  if (service->QueryStatus(&status) != 0) return "unknown";
-  switch (status.state) {
-    case platform::service::State::Running:
-      return "running";
-    case platform::service::State::Stopped:
-      return "stopped";
-    default:
-      return "pending";
-  }
-}
+std::string Sandbox::ServiceState() const { return sandbox::ServiceState(L"RKWeb"); }
 
 std::string Sandbox::Authorization() const { return Tool("authz list " + Quoted(Dir())).out; }
 
