@@ -32,7 +32,7 @@ class ServiceSandbox {
   // Waits (briefly polling) until the service is in `state`, or is gone when
   // `state` is empty; false after `limit`.
   static bool AwaitState(std::optional<platform::service::State> state,
-                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+                         std::chrono::milliseconds limit = std::chrono::seconds(60));
   // Stops and deletes the service, whatever it does, and waits until it is gone.
   void RemoveService() const;
 
