@@ -5,8 +5,8 @@
 
 #include "platform/registry.h"
 
-char* GetRegistryStringA(const char* keyPath, const char* valueName) {
-  const std::optional<std::string> data = platform::registry::ReadValue(keyPath, valueName);
+char* GetRegistryStringA(const char* keyPath, const char* valueName, platform::registry::View view) {
+  const std::optional<std::string> data = platform::registry::ReadValue(keyPath, valueName, view);
   if (!data) return nullptr;
   // Room for a terminating zero of our own: a value stored without one still
   // comes back terminated.
@@ -17,6 +17,6 @@ char* GetRegistryStringA(const char* keyPath, const char* valueName) {
   return text;
 }
 
-int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text) {
-  return platform::registry::WriteString(keyPath, valueName, text) == 0 ? 1 : 0;
+int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text, platform::registry::View view) {
+  return platform::registry::WriteString(keyPath, valueName, text, view) == 0 ? 1 : 0;
 }

@@ -14,15 +14,32 @@
 
 namespace {
 
+using platform::registry::View;
+
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kConfiguredValue = "Configured";
 
+View productView = View::Native;
+
 }  // namespace
 
-int SetConfiguredState(const char* text) { return SetRegistryStringA(kServerKey, kConfiguredValue, text); }
+View SelectProductView() {
+  productView = View::Native;
+  if (!platform::registry::KeyExists(kRuntimeKey, View::Native) &&
+      platform::registry::KeyExists(kRuntimeKey, View::Other)) {
+    productView = View::Other;
+  }
+  return productView;
+}
+
+View ProductView() { return productView; }
+
+int SetConfiguredState(const char* text) { return SetRegistryStringA(kServerKey, kConfiguredValue, text, productView); }
 
 int GetConfiguredState(const char* keyPath) {
-  std::unique_ptr<char, decltype(&std::free)> state(GetRegistryStringA(keyPath, kConfiguredValue), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> state(GetRegistryStringA(keyPath, kConfiguredValue, productView),
+                                                    &std::free);
   if (!state) return 0;
   if (mbfmt_cmp_yes(state.get()) == 0) return 1;
   if (std::strcmp(state.get(), "No") == 0) return 0;

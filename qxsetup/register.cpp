@@ -10,6 +10,7 @@
 #include "platform/service.h"
 #include "platform/syserror.h"
 #include "qxsetup/error.h"
+#include "qxsetup/qxinstall.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int StopAndDelete(svc::Manager& manager) {
 // the user that the server's path is missing. The box is shown even in
 // silent mode: it is the only report of this failure.
 std::optional<std::wstring> ServerExecutable() {
-  wchar_t* path = GetQXPath(kServerKey, L"Path");
+  wchar_t* path = GetQXPath(kServerKey, L"Path", ProductView());
   if (path == nullptr) {
     platform::msgbox::Show({win32_catgets(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
@@ -58,9 +59,9 @@ std::optional<std::wstring> ServerExecutable() {
 
 }  // namespace
 
-wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value) {
+wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value, platform::registry::View view) {
   if (key == nullptr || value == nullptr) return nullptr;
-  std::optional<std::wstring> data = platform::registry::ReadValueWide(key, value);
+  std::optional<std::wstring> data = platform::registry::ReadValueWide(key, value, view);
   if (!data) return nullptr;
   // One more character than stored, so that a value stored without its
   // terminating zero is still returned terminated.

@@ -7,14 +7,18 @@
 
 #include <string>
 
+#include "platform/registry.h"
+
 // The value's text as a newly malloc'ed, always terminated wide string, or
 // null when the key or value is missing or cannot be read. The key is looked
-// up under HKEY_LOCAL_MACHINE; the caller frees the result.
-wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value);
+// up under HKEY_LOCAL_MACHINE in the given view; the caller frees the result.
+wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value,
+                   platform::registry::View view = platform::registry::View::Native);
 
 // Removes any registration of "RKWeb" (stop control, not awaited, then
 // deletion) and registers the service anew with the server's
-// "bin\sendrald.exe" as its executable. A failing manager call is printed
+// "bin\sendrald.exe" as its executable (the server key's "Path" is read in the
+// product's view). A failing manager call is printed
 // with its label through PrintSystemError; a missing server "Path" is shown
 // in a message box captioned "GetQXPath", even in silent mode.
 int RegisterSendralService();

@@ -42,8 +42,10 @@ bool ConfigTool::openCatalog() {
   return false;
 }
 
+// The runtime key also decides the registry view of every product key of
+// the run.
 bool ConfigTool::readRuntimePath() {
-  char* path = GetRegistryStringA(kRuntimeKey, "Path");
+  char* path = GetRegistryStringA(kRuntimeKey, "Path", SelectProductView());
   if (path == nullptr) {
     display_message(win32_catgets(MSG_NO_REGISTRY_INFO));
     win32_catclose();

@@ -18,6 +18,7 @@
 #include "qxsetup/genwardendconf.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxconf.h"
+#include "qxsetup/qxinstall.h"
 #include "qxsetup/qxweb_config.h"
 #include "qxsetup/register.h"
 #include "qxsetup/runcmd.h"
@@ -69,7 +70,7 @@ struct Sequence {
   // The server's "Path" is needed by everything that follows; without it the
   // run stops before anything has changed.
   bool ReadInstallPath() {
-    const auto path = Take(GetRegistryStringA(kServerKey, "Path"));
+    const auto path = Take(GetRegistryStringA(kServerKey, "Path", ProductView()));
     if (!path) return false;
     installPath = WithForwardSlashes(*path);
     documentRoot = WithForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
@@ -148,8 +149,7 @@ struct Sequence {
                               OrNull(state.keyFileDn));
     }
     LedraUnregister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
-    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password,
-                         daemon.c_str());
+    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
   }
 
   RunOutcome Stop(int status) const { return {false, status}; }
@@ -198,8 +198,8 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(),
-                             OrNull(state.adminDomain)) != 1) {
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(), OrNull(state.adminDomain)) !=
+        1) {
       return Stop(4);
     }
 
@@ -212,7 +212,7 @@ struct Sequence {
       display_message(qx::Format(win32_catgets(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
     } else {
-      SetRegistryStringA(kServerKey, "Configured", "Yes");
+      SetRegistryStringA(kServerKey, "Configured", "Yes", ProductView());
       exitStatus = 0;
     }
     return StopClosing(exitStatus);

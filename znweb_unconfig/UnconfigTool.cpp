@@ -43,8 +43,12 @@ std::optional<std::string> RegistryString(const char* key, const char* value) {
   return Take(GetRegistryStringA(key, value));
 }
 
-std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza,
-                                       const char* entry) {
+// A value of the runtime or the server key, read in the product's view.
+std::optional<std::string> ProductValue(const char* key, const char* value) {
+  return Take(GetRegistryStringA(key, value, ProductView()));
+}
+
+std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza, const char* entry) {
   if (!path) return std::nullopt;
   return Take(qxconf_get_value(path->c_str(), stanza, entry));
 }
@@ -77,9 +81,11 @@ bool UnconfigTool::StartUp() {
 }
 
 // A missing runtime path or registry type is not reported here: the kind is
-// then none.
+// then none. The runtime key also decides the registry view of every product
+// key of the run.
 void UnconfigTool::ReadRegistryType() {
-  state_.runtimePath = RegistryString(kRuntimeKey, "Path");
+  SelectProductView();
+  state_.runtimePath = ProductValue(kRuntimeKey, "Path");
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
   state_.registryType = StanzaValue(runtimeConf, "rkrte", "user-reg-type");
@@ -104,7 +110,7 @@ bool UnconfigTool::ParseCommandLine(int argc, char** argv) {
 }
 
 bool UnconfigTool::ChooseMode() {
-  const std::optional<std::string> configured = RegistryString(kServerKey, "Configured");
+  const std::optional<std::string> configured = ProductValue(kServerKey, "Configured");
   const bool notConfigured = !configured || *configured == "No";
   if (unconfigOptions.deconfig.isSet()) {
     if (notConfigured) {
@@ -199,8 +205,7 @@ void UnconfigTool::RemoveAuthorization() {
     sdazn_report_text(nullptr, response);
   }
   qxadmin_free(response);
-  sdazn_remove_objects(context, state_.hostName.c_str(),
-                       state_.registryType ? state_.registryType->c_str() : nullptr);
+  sdazn_remove_objects(context, state_.hostName.c_str(), state_.registryType ? state_.registryType->c_str() : nullptr);
 }
 
 void UnconfigTool::UnconfigureCertificate() {
@@ -231,7 +236,7 @@ void UnconfigTool::run(int argc, char** argv) {
   if (!ChooseMode()) return;
 
   Diagnostic("checking install path");
-  state_.installPath = RegistryString(kServerKey, "Path");
+  state_.installPath = ProductValue(kServerKey, "Path");
   if (state_.installPath) state_.markerDir = qx::Format("%s/.configuredir", state_.installPath->c_str());
   if (!CheckOtherInstances()) return;
   if (!state_.installPath) {

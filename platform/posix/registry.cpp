@@ -156,52 +156,56 @@ uint32_t WriteValue(std::string_view keyPath, std::string_view name, uint32_t ty
 
 }  // namespace platform::posix
 
+// The emulated machine has a single registry view: every View names it.
 namespace platform::registry {
 
 using posix::Hive;
 using posix::HiveKey;
 
-std::optional<std::string> ReadValue(std::string_view key, std::string_view name) {
+std::optional<std::string> ReadValue(std::string_view key, std::string_view name, View /*one view*/) {
   auto stored = posix::ReadStored(key, name);
   if (!stored) return std::nullopt;
   return stored->data;
 }
 
-std::optional<std::wstring> ReadValueWide(std::wstring_view key, std::wstring_view name) {
+std::optional<std::wstring> ReadValueWide(std::wstring_view key, std::wstring_view name, View /*one view*/) {
   auto stored = posix::ReadStored(posix::NarrowFromWide(key), posix::NarrowFromWide(name));
   if (!stored) return std::nullopt;
   if (posix::IsTextType(stored->type)) return posix::WideFromNarrow(stored->data);
   return posix::BytesAsWideUnits(stored->data);
 }
 
-uint32_t WriteString(std::string_view key, std::string_view name, std::string_view text) {
+uint32_t WriteString(std::string_view key, std::string_view name, std::string_view text, View /*one view*/) {
   return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::String), std::string(text) + '\0');
 }
 
-uint32_t WriteRaw(std::string_view key, std::string_view name, ValueType type, std::string_view bytes) {
+uint32_t WriteRaw(std::string_view key, std::string_view name, ValueType type, std::string_view bytes,
+                  View /*one view*/) {
   return posix::WriteValue(key, name, static_cast<uint32_t>(type), std::string(bytes));
 }
 
-uint32_t WriteDword(std::string_view key, std::string_view name, uint32_t value) {
+uint32_t WriteDword(std::string_view key, std::string_view name, uint32_t value, View /*one view*/) {
   std::string bytes(4, '\0');
   for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
   return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::Dword), bytes);
 }
 
-uint32_t WriteMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& items) {
+uint32_t WriteMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& items,
+                          View /*one view*/) {
   std::string data;
   for (const std::string& item : items) data += item + '\0';
   data += '\0';
   return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::MultiString), data);
 }
 
-std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name) {
+std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name,
+                                                        View /*one view*/) {
   std::optional<std::string> data = ReadValue(key, name);
   if (!data) return std::nullopt;
   return SplitMultiString(*data);
 }
 
-uint32_t CreateKey(std::string_view key) {
+uint32_t CreateKey(std::string_view key, View /*one view*/) {
   return posix::ModifyHive(
       [&](Hive& hive) {
         hive.CreateKey(key);
@@ -210,7 +214,7 @@ uint32_t CreateKey(std::string_view key) {
       true);
 }
 
-uint32_t DeleteValue(std::string_view key, std::string_view name) {
+uint32_t DeleteValue(std::string_view key, std::string_view name, View /*one view*/) {
   return posix::ModifyHive(
       [&](Hive& hive) {
         HiveKey* found = hive.FindKey(key);
@@ -220,12 +224,12 @@ uint32_t DeleteValue(std::string_view key, std::string_view name) {
       false);
 }
 
-uint32_t DeleteKeyTree(std::string_view key) {
+uint32_t DeleteKeyTree(std::string_view key, View /*one view*/) {
   return posix::ModifyHive([&](Hive& hive) { return hive.DeleteKeyTree(key) ? kErrorSuccess : kErrorFileNotFound; },
                            false);
 }
 
-bool KeyExists(std::string_view key) {
+bool KeyExists(std::string_view key, View /*one view*/) {
   const std::optional<Hive> hive = posix::LoadHive();
   return hive && hive->FindKey(key) != nullptr;
 }

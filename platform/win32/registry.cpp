@@ -1,6 +1,6 @@
 // The registry through advapi32: keys under HKEY_LOCAL_MACHINE, opened for
 // querying to read and for reading and writing to write; never created by a
-// write.
+// write. The view is chosen by the access flags of each open.
 #include "platform/registry.h"
 
 #include <windows.h>
@@ -17,8 +17,18 @@ namespace {
 
 using win32::UniqueKey;
 
-LONG OpenKey(std::string_view path, REGSAM access, UniqueKey* key) {
-  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, access, key->Receive());
+// No flag is the program's own view; the other one must be asked for.
+REGSAM ViewFlag(View view) {
+  if (view == View::Native) return 0;
+#ifdef _WIN64
+  return KEY_WOW64_32KEY;
+#else
+  return KEY_WOW64_64KEY;
+#endif
+}
+
+LONG OpenKey(std::string_view path, REGSAM access, View view, UniqueKey* key) {
+  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, access | ViewFlag(view), key->Receive());
 }
 
 // Asks for the size first, then reads into a buffer with room for a
@@ -47,9 +57,9 @@ std::optional<std::wstring> QueryWide(HKEY key, const std::wstring& name) {
   return std::wstring(buffer.data(), offered / sizeof(wchar_t));
 }
 
-uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std::string_view bytes) {
+uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std::string_view bytes, View view) {
   UniqueKey key;
-  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, &key); error != ERROR_SUCCESS) {
+  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
   return static_cast<uint32_t>(RegSetValueExA(key.Get(), std::string(name).c_str(), 0, type,
@@ -59,69 +69,79 @@ uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std:
 
 }  // namespace
 
-std::optional<std::string> ReadValue(std::string_view path, std::string_view name) {
+std::optional<std::string> ReadValue(std::string_view path, std::string_view name, View view) {
   UniqueKey key;
-  if (OpenKey(path, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+  if (OpenKey(path, KEY_QUERY_VALUE, view, &key) != ERROR_SUCCESS) return std::nullopt;
   return QueryBytes(key.Get(), std::string(name));
 }
 
-std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name) {
+std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name, View view) {
   UniqueKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view),
+                    key.Receive()) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   return QueryWide(key.Get(), std::wstring(name));
 }
 
-uint32_t WriteString(std::string_view path, std::string_view name, std::string_view text) {
+uint32_t WriteString(std::string_view path, std::string_view name, std::string_view text, View view) {
   // The stored length counts the terminating zero.
-  return SetValue(path, name, REG_SZ, std::string(text) + '\0');
+  return SetValue(path, name, REG_SZ, std::string(text) + '\0', view);
 }
 
-uint32_t WriteRaw(std::string_view path, std::string_view name, ValueType type, std::string_view bytes) {
-  return SetValue(path, name, static_cast<DWORD>(type), bytes);
+uint32_t WriteRaw(std::string_view path, std::string_view name, ValueType type, std::string_view bytes, View view) {
+  return SetValue(path, name, static_cast<DWORD>(type), bytes, view);
 }
 
-uint32_t WriteDword(std::string_view path, std::string_view name, uint32_t value) {
-  return SetValue(path, name, REG_DWORD, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+uint32_t WriteDword(std::string_view path, std::string_view name, uint32_t value, View view) {
+  return SetValue(path, name, REG_DWORD, std::string_view(reinterpret_cast<const char*>(&value), sizeof value), view);
 }
 
-uint32_t WriteMultiString(std::string_view path, std::string_view name, const std::vector<std::string>& items) {
+uint32_t WriteMultiString(std::string_view path, std::string_view name, const std::vector<std::string>& items,
+                          View view) {
   std::string data;
   for (const std::string& item : items) data += item + '\0';
   data += '\0';
-  return SetValue(path, name, REG_MULTI_SZ, data);
+  return SetValue(path, name, REG_MULTI_SZ, data, view);
 }
 
-std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, std::string_view name) {
-  std::optional<std::string> data = ReadValue(path, name);
+std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, std::string_view name, View view) {
+  std::optional<std::string> data = ReadValue(path, name, view);
   if (!data) return std::nullopt;
   return SplitMultiString(*data);
 }
 
-uint32_t CreateKey(std::string_view path) {
+uint32_t CreateKey(std::string_view path, View view) {
   UniqueKey key;
   return static_cast<uint32_t>(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, nullptr,
-                                               REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.Receive(),
-                                               nullptr));
+                                               REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | ViewFlag(view), nullptr,
+                                               key.Receive(), nullptr));
 }
 
-uint32_t DeleteValue(std::string_view path, std::string_view name) {
+uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
   UniqueKey key;
-  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, &key); error != ERROR_SUCCESS) {
+  if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
   return static_cast<uint32_t>(RegDeleteValueA(key.Get(), std::string(name).c_str()));
 }
 
-uint32_t DeleteKeyTree(std::string_view path) {
-  return static_cast<uint32_t>(RegDeleteTreeA(HKEY_LOCAL_MACHINE, std::string(path).c_str()));
+// The tree's content goes through a handle opened in the view, then the
+// emptied key itself: a path alone would always name the program's own view.
+uint32_t DeleteKeyTree(std::string_view path, View view) {
+  UniqueKey key;
+  if (const LONG error = OpenKey(path, KEY_ALL_ACCESS, view, &key); error != ERROR_SUCCESS) {
+    return static_cast<uint32_t>(error);
+  }
+  if (const LONG error = RegDeleteTreeA(key.Get(), nullptr); error != ERROR_SUCCESS) {
+    return static_cast<uint32_t>(error);
+  }
+  return static_cast<uint32_t>(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view), 0));
 }
 
-bool KeyExists(std::string_view path) {
+bool KeyExists(std::string_view path, View view) {
   UniqueKey key;
-  return OpenKey(path, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+  return OpenKey(path, KEY_QUERY_VALUE, view, &key) == ERROR_SUCCESS;
 }
 
 }  // namespace platform::registry

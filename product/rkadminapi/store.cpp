@@ -24,8 +24,14 @@ std::optional<std::string> ParentFolder(std::string path) {
   return path.substr(0, separator);
 }
 
+// The runtime key as its installer left it: in the own registry view, else
+// in the other one.
 std::optional<std::string> RuntimePath() {
-  auto path = platform::registry::ReadValue(kRuntimeKey, "Path");
+  using platform::registry::View;
+  auto path = platform::registry::ReadValue(kRuntimeKey, "Path", View::Native);
+  if (!path && !platform::registry::KeyExists(kRuntimeKey, View::Native)) {
+    path = platform::registry::ReadValue(kRuntimeKey, "Path", View::Other);
+  }
   if (!path) return std::nullopt;
   // The stored string may carry its terminating zero.
   const auto end = path->find('\0');

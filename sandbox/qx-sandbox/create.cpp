@@ -24,6 +24,10 @@ struct Settings {
   std::string registry = "ldap";
   bool multiDomain = false;
   std::string computerName;  // empty: the machine's own
+  // Where the product keys go: the own view, or with --32bit-view the view a
+  // 32-bit installer writes into (the other view of the 64-bit Windows build;
+  // Linux has one view).
+  platform::registry::View productView = platform::registry::View::Native;
 };
 
 bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
@@ -35,6 +39,8 @@ bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
       settings->computerName = args[++i];
     } else if (args[i] == "--multi-domain") {
       settings->multiDomain = true;
+    } else if (args[i] == "--32bit-view") {
+      settings->productView = platform::registry::View::Other;
     } else if (settings->dir.empty() && args[i].rfind("--", 0) != 0) {
       settings->dir = args[i];
     } else {
@@ -189,13 +195,17 @@ bool WriteRegistry(const Settings& settings) {
   const std::string runtime = SystemForm(settings.dir / "runtime");
   const std::string server = SystemForm(settings.dir / "sendral");
   // A fresh installation: nothing of an earlier one (its installation state
-  // above all) survives, also where the registry is the machine's own.
-  reg::DeleteKeyTree(kServerKey);
-  reg::DeleteKeyTree(kRuntimeKey);
-  bool ok = reg::CreateKey(kRuntimeKey) == 0 && reg::CreateKey(kServerKey) == 0 &&
-            reg::WriteString(kRuntimeKey, "Path", runtime) == 0 &&
-            reg::WriteString(kRuntimeKey, "Configured", "Yes") == 0 &&
-            reg::WriteString(kServerKey, "Path", server) == 0;
+  // above all) survives in either view, also where the registry is the
+  // machine's own.
+  for (const reg::View view : {reg::View::Native, reg::View::Other}) {
+    reg::DeleteKeyTree(kServerKey, view);
+    reg::DeleteKeyTree(kRuntimeKey, view);
+  }
+  const reg::View view = settings.productView;
+  bool ok = reg::CreateKey(kRuntimeKey, view) == 0 && reg::CreateKey(kServerKey, view) == 0 &&
+            reg::WriteString(kRuntimeKey, "Path", runtime, view) == 0 &&
+            reg::WriteString(kRuntimeKey, "Configured", "Yes", view) == 0 &&
+            reg::WriteString(kServerKey, "Path", server, view) == 0;
   if (ok && !settings.computerName.empty()) {
     ok = reg::CreateKey(kComputerNameKey) == 0 &&
          reg::WriteString(kComputerNameKey, "ComputerName", settings.computerName) == 0;
@@ -214,7 +224,7 @@ int Create(const std::vector<std::string>& args) {
   if (!ParseSettings(args, &settings)) {
     std::fprintf(stderr,
                  "usage: qx-sandbox create DIR [--registry ldap|active_directory|merrow] "
-                 "[--multi-domain] [--computer-name NAME]\n");
+                 "[--multi-domain] [--computer-name NAME] [--32bit-view]\n");
     return 2;
   }
   settings.dir = fs::absolute(settings.dir).lexically_normal();
@@ -243,5 +253,6 @@ int Create(const std::vector<std::string>& args) {
 }  // namespace
 
 QX_SANDBOX_COMMAND("create",
-                   "create DIR [--registry ldap|active_directory|merrow] [--multi-domain] [--computer-name NAME]",
+                   "create DIR [--registry ldap|active_directory|merrow] [--multi-domain] [--computer-name NAME] "
+                   "[--32bit-view]",
                    Create);

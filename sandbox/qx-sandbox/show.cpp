@@ -13,10 +13,17 @@
 
 namespace {
 
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
+// Shown from the registry view the programs use: the one holding the runtime
+// key, the own view first.
 std::string ConfiguredState() {
-  auto raw = platform::registry::ReadValue(kServerKey, "Configured");
+  using platform::registry::KeyExists;
+  using platform::registry::View;
+  const View view =
+      !KeyExists(kRuntimeKey, View::Native) && KeyExists(kRuntimeKey, View::Other) ? View::Other : View::Native;
+  auto raw = platform::registry::ReadValue(kServerKey, "Configured", view);
   if (!raw) return "(absent)";
   while (!raw->empty() && raw->back() == '\0') raw->pop_back();
   return "\"" + *raw + "\"";

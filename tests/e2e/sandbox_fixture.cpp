@@ -16,13 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // A registry string without the terminating zero it was stored with.
-std::optional<std::string> RegistryText(const char* key, const char* value) {
-  auto raw = platform::registry::ReadValue(key, value);
+std::optional<std::string> RegistryText(const char* key, const char* value, platform::registry::View view) {
+  auto raw = platform::registry::ReadValue(key, value, view);
   if (!raw) return std::nullopt;
   while (!raw->empty() && raw->back() == '\0') raw->pop_back();
   return raw;
@@ -65,6 +66,9 @@ Sandbox::~Sandbox() {
     }
   }
   StopManager();
+  // No later test on this machine may find a product in the other view.
+  platform::registry::DeleteKeyTree(kServerKey, platform::registry::View::Other);
+  platform::registry::DeleteKeyTree(kRuntimeKey, platform::registry::View::Other);
 }
 
 std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + "/" + relative; }
@@ -83,10 +87,12 @@ platform::capture::Output Sandbox::Run(const std::string& program, const std::st
 void Sandbox::StartManager() const { Tool("manager start " + Quoted(Dir())); }
 void Sandbox::StopManager() const { Tool("manager stop " + Quoted(Dir())); }
 
-std::optional<std::string> Sandbox::Configured() const { return RegistryText(kServerKey, "Configured"); }
+std::optional<std::string> Sandbox::Configured(platform::registry::View view) const {
+  return RegistryText(kServerKey, "Configured", view);
+}
 
-void Sandbox::SetConfigured(const std::string& key, const std::string& text) const {
-  platform::registry::WriteString(key, "Configured", text);
+void Sandbox::SetConfigured(const std::string& key, const std::string& text, platform::registry::View view) const {
+  platform::registry::WriteString(key, "Configured", text, view);
 }
 
 std::optional<std::string> Sandbox::Read(const std::string& relative) const {

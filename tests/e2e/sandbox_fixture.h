@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/capture.h"
+#include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
 namespace e2e {
@@ -39,9 +40,10 @@ class Sandbox {
   void StartManager() const;
   void StopManager() const;
 
-  // Registry values of the server and runtime keys.
-  std::optional<std::string> Configured() const;
-  void SetConfigured(const std::string& key, const std::string& text) const;
+  // Registry values of the server and runtime keys, in the given view.
+  std::optional<std::string> Configured(platform::registry::View view = platform::registry::View::Native) const;
+  void SetConfigured(const std::string& key, const std::string& text,
+                     platform::registry::View view = platform::registry::View::Native) const;
 
   // A file below the sandbox; empty optional when missing.
   std::optional<std::string> Read(const std::string& relative) const;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/env.h"
+#include "platform/registry.h"
 
 namespace qxtest {
 
@@ -51,6 +52,15 @@ BoxRecorder::BoxRecorder(platform::msgbox::Answer answer) {
 }
 
 BoxRecorder::~BoxRecorder() { platform::msgbox::SetRecorder(nullptr); }
+
+bool SeparateRegistryViews() {
+  using platform::registry::View;
+  const std::string probe = "SOFTWARE\\QxViewProbe" + std::to_string(std::random_device()());
+  if (platform::registry::CreateKey(probe, View::Other) != 0) return false;
+  const bool separate = !platform::registry::KeyExists(probe, View::Native);
+  platform::registry::DeleteKeyTree(probe, View::Other);
+  return separate;
+}
 
 std::string BinDir() {
   const char* dir = std::getenv("QX_BIN_DIR");

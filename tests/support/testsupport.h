@@ -51,6 +51,11 @@ class BoxRecorder {
   std::vector<platform::msgbox::Box> boxes_;
 };
 
+// Whether the registry keeps its two views of SOFTWARE apart (64-bit
+// Windows), found by a probe key created in the other view and looked for in
+// the own one. Where it does not, the views name the same keys.
+bool SeparateRegistryViews();
+
 // The folder of the built programs and tools (QX_BIN_DIR, set by ctest).
 std::string BinDir();
 // The source tree (QX_SOURCE_DIR, set by ctest).

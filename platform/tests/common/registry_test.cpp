@@ -66,3 +66,32 @@ TEST_F(RegistryTest, ComputerNameIsKnown) {
   ASSERT_TRUE(name.has_value());
   EXPECT_GT(name->size(), 1u);
 }
+
+// Every operation works in the other view as in the own one; where the
+// registry keeps the views apart, the own view sees none of it.
+TEST_F(RegistryTest, TheOtherViewKeepsKeysAndValuesOfItsOwn) {
+  using registry::View;
+  const std::string key = Key() + "\\Installed";
+  const std::wstring wideKey(key.begin(), key.end());
+  ASSERT_EQ(registry::CreateKey(key, View::Other), 0u);
+  EXPECT_TRUE(registry::KeyExists(key, View::Other));
+  ASSERT_EQ(registry::WriteString(key, "Path", "D:\\Rt", View::Other), 0u);
+  EXPECT_EQ(registry::ReadValue(key, "Path", View::Other), "D:\\Rt\0"s);
+  EXPECT_EQ(registry::ReadValueWide(wideKey, L"Path", View::Other), std::wstring(L"D:\\Rt\0", 6));
+  ASSERT_EQ(registry::WriteRaw(key, "Bare", registry::ValueType::String, "abc", View::Other), 0u);
+  EXPECT_EQ(registry::ReadValue(key, "Bare", View::Other), "abc");
+  ASSERT_EQ(registry::WriteDword(key, "Count", 7u, View::Other), 0u);
+  EXPECT_EQ(registry::ReadValue(key, "Count", View::Other), "\x07\0\0\0"s);
+  const std::vector<std::string> items = {"a", "b"};
+  ASSERT_EQ(registry::WriteMultiString(key, "List", items, View::Other), 0u);
+  EXPECT_EQ(registry::ReadMultiString(key, "List", View::Other), items);
+  EXPECT_EQ(registry::DeleteValue(key, "Bare", View::Other), 0u);
+  EXPECT_EQ(registry::ReadValue(key, "Bare", View::Other), std::nullopt);
+  if (qxtest::SeparateRegistryViews()) {
+    EXPECT_FALSE(registry::KeyExists(key, View::Native));
+    EXPECT_EQ(registry::ReadValue(key, "Path", View::Native), std::nullopt);
+    EXPECT_EQ(registry::WriteString(key, "Path", "D:\\Other", View::Native), platform::kErrorFileNotFound);
+  }
+  EXPECT_EQ(registry::DeleteKeyTree(Key(), View::Other), 0u);
+  EXPECT_FALSE(registry::KeyExists(key, View::Other));
+}

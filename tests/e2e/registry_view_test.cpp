@@ -1,0 +1,78 @@
+// The programs find the product in whichever registry view its installer
+// wrote the keys into, and keep to that view for the whole run.
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "tests/e2e/sandbox_fixture.h"
+
+namespace e2e {
+namespace {
+
+using platform::registry::View;
+
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
+const std::string kPw = "-m " + kAdminPassword;
+
+bool NoProductKeyIn(View view) {
+  return !platform::registry::KeyExists(kRuntimeKey, view) && !platform::registry::KeyExists(kServerKey, view);
+}
+
+TEST(RegistryView, KeysOfA32BitInstallerAreUsedWhereTheyAre) {
+  if (!qxtest::SeparateRegistryViews()) GTEST_SKIP() << "the registry has a single view here";
+  Sandbox sandbox("--32bit-view");
+  ASSERT_TRUE(NoProductKeyIn(View::Native));
+
+  const auto config = sandbox.Config(kPw + " -q");
+  ASSERT_EQ(config.exitCode, 0u) << config.out << config.err;
+  EXPECT_EQ(sandbox.Configured(View::Other), "Yes");
+  EXPECT_EQ(sandbox.ServiceState(), "running");
+  EXPECT_TRUE(NoProductKeyIn(View::Native));
+
+  const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(deconfig.exitCode, 0u) << deconfig.out << deconfig.err;
+  EXPECT_EQ(sandbox.Configured(View::Other), "No");
+  EXPECT_EQ(sandbox.ServiceState(), "absent");
+  EXPECT_FALSE(sandbox.Read("sendral/keytabs/sendrald.kdb").has_value());
+
+  const auto remove = sandbox.Unconfig("-q");
+  EXPECT_EQ(remove.exitCode, 0u) << remove.out << remove.err;
+  EXPECT_EQ(sandbox.Configured(View::Other), "No");
+  EXPECT_TRUE(NoProductKeyIn(View::Native));
+}
+
+// A leftover of another installation in the other view: a runtime elsewhere
+// and a server there that would count as configured.
+void PlantInOtherView() {
+  namespace reg = platform::registry;
+  ASSERT_EQ(reg::CreateKey(kRuntimeKey, View::Other), 0u);
+  ASSERT_EQ(reg::CreateKey(kServerKey, View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(kRuntimeKey, "Path", "C:\\Elsewhere\\runtime", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(kRuntimeKey, "Configured", "Yes", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(kServerKey, "Path", "C:\\Elsewhere\\sendral", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(kServerKey, "Configured", "Working", View::Other), 0u);
+}
+
+TEST(RegistryView, TheProgramsOwnViewWinsWhenBothHoldTheKeys) {
+  if (!qxtest::SeparateRegistryViews()) GTEST_SKIP() << "the registry has a single view here";
+  Sandbox sandbox;
+  PlantInOtherView();
+
+  const auto config = sandbox.Config(kPw + " -q");
+  ASSERT_EQ(config.exitCode, 0u) << config.out << config.err;
+  EXPECT_EQ(sandbox.Configured(View::Native), "Yes");
+  EXPECT_EQ(sandbox.ServiceState(), "running");
+
+  const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(deconfig.exitCode, 0u) << deconfig.out << deconfig.err;
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
+
+  const auto remove = sandbox.Unconfig("-q");
+  EXPECT_EQ(remove.exitCode, 0u) << remove.out << remove.err;
+  EXPECT_EQ(sandbox.Configured(View::Other), "Working");
+  EXPECT_EQ(platform::registry::ReadValue(kServerKey, "Path", View::Other),
+            std::string("C:\\Elsewhere\\sendral\0", 21));
+}
+
+}  // namespace
+}  // namespace e2e
