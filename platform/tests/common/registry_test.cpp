@@ -78,7 +78,7 @@ TEST_F(RegistryTest, TheOtherViewKeepsKeysAndValuesOfItsOwn) {
   ASSERT_EQ(registry::WriteString(key, "Path", "D:\\Rt", View::Other), 0u);
   EXPECT_EQ(registry::ReadValue(key, "Path", View::Other), "D:\\Rt\0"s);
   EXPECT_EQ(registry::ReadValueWide(wideKey, L"Path", View::Other), std::wstring(L"D:\\Rt\0", 6));
-  ASSERT_EQ(registry::WriteRaw(key, "Bare", registry::ValueType::String, "abc", View::Other), 0u);
+  ASSERT_EQ(registry::WriteRaw(key, "Bare", registry::ValueType::Binary, "abc", View::Other), 0u);
   EXPECT_EQ(registry::ReadValue(key, "Bare", View::Other), "abc");
   ASSERT_EQ(registry::WriteDword(key, "Count", 7u, View::Other), 0u);
   EXPECT_EQ(registry::ReadValue(key, "Count", View::Other), "\x07\0\0\0"s);

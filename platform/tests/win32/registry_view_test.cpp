@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/syserror.h"
 #include "tests/support/testsupport.h"
 
 namespace registry = platform::registry;

@@ -50,7 +50,9 @@ class ProductViewTest : public ::testing::Test {
     ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", root + "\\Runtime", view), 0u);
     ASSERT_EQ(registry::WriteString(kRuntimeKey, "Configured", "Yes", view), 0u);
     ASSERT_EQ(registry::WriteString(kServerKey, "Path", root + "\\Sendral", view), 0u);
-    if (!serverState.empty()) ASSERT_EQ(registry::WriteString(kServerKey, "Configured", serverState, view), 0u);
+    if (!serverState.empty()) {
+      ASSERT_EQ(registry::WriteString(kServerKey, "Configured", serverState, view), 0u);
+    }
   }
 
   qxtest::TempDir system_;
