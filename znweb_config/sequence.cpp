@@ -149,7 +149,8 @@ struct Sequence {
                               OrNull(state.keyFileDn));
     }
     LedraUnregister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
-    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
+    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password,
+                         daemon.c_str());
   }
 
   RunOutcome Stop(int status) const { return {false, status}; }
@@ -198,8 +199,8 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(), OrNull(state.adminDomain)) !=
-        1) {
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(),
+                             OrNull(state.adminDomain)) != 1) {
       return Stop(4);
     }
 

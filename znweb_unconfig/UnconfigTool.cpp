@@ -48,7 +48,8 @@ std::optional<std::string> ProductValue(const char* key, const char* value) {
   return Take(GetRegistryStringA(key, value, ProductView()));
 }
 
-std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza, const char* entry) {
+std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza,
+                                       const char* entry) {
   if (!path) return std::nullopt;
   return Take(qxconf_get_value(path->c_str(), stanza, entry));
 }
@@ -205,7 +206,8 @@ void UnconfigTool::RemoveAuthorization() {
     sdazn_report_text(nullptr, response);
   }
   qxadmin_free(response);
-  sdazn_remove_objects(context, state_.hostName.c_str(), state_.registryType ? state_.registryType->c_str() : nullptr);
+  sdazn_remove_objects(context, state_.hostName.c_str(),
+                       state_.registryType ? state_.registryType->c_str() : nullptr);
 }
 
 void UnconfigTool::UnconfigureCertificate() {

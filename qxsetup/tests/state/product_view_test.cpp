@@ -81,7 +81,7 @@ TEST_F(ProductViewTest, KeysOnlyInTheOtherViewAreReadAndWrittenThere) {
 
 TEST_F(ProductViewTest, TheOwnViewWinsWhenBothViewsHoldTheKeys) {
   Install(View::Other, "D:\\Other", "Working");
-  Install(View::Native, "D:\\Own", "");
+  Install(View::Native, "D:\\Own", "No");
   EXPECT_EQ(SelectProductView(), View::Native);
   EXPECT_EQ(ReadString(kRuntimeKey, "Path", ProductView()), "D:\\Own\\Runtime");
   EXPECT_EQ(GetConfiguredState(kServerKey), 0);
