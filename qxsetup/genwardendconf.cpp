@@ -137,10 +137,10 @@ bool WriteServerConf(std::string_view templatePath, const ServerConfValues& valu
 
 }  // namespace qx
 
-void GenerateWardendConf(const char* serverDir, const char* runtimeDir, const char* outputPath) {
-  if (serverDir == nullptr || runtimeDir == nullptr || outputPath == nullptr) return;
+int GenerateWardendConf(const char* serverDir, const char* runtimeDir, const char* outputPath) {
+  if (serverDir == nullptr || runtimeDir == nullptr || outputPath == nullptr) return 1;
   const std::optional<std::string> host = LowerCaseComputerName();
-  if (!host) return;
+  if (!host) return 1;
   const std::string templatePath = std::string(serverDir) + "/etc/sendrald.conf.template";
-  qx::WriteServerConf(templatePath, qx::ServerConfValues{*host, serverDir, runtimeDir}, outputPath);
+  return qx::WriteServerConf(templatePath, qx::ServerConfValues{*host, serverDir, runtimeDir}, outputPath) ? 0 : 1;
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <string_view>
 
-// Writes `outputPath` from "<serverDir>/etc/sendrald.conf.template". No result:
-// when the computer name cannot be read, the template cannot be opened or the
-// output cannot be written, nothing is written and an existing file is kept
-// as it was (the new file is always put in place whole).
-void GenerateWardendConf(const char* serverDir, const char* runtimeDir, const char* outputPath);
+// Writes `outputPath` from "<serverDir>/etc/sendrald.conf.template". Gives 0
+// when the file was written and 1 when it was not: the computer name cannot
+// be read, the template cannot be opened or the output cannot be written.
+// Then nothing is written and an existing file is kept as it was (the new
+// file is always put in place whole).
+int GenerateWardendConf(const char* serverDir, const char* runtimeDir, const char* outputPath);
 
 namespace qx {
 

@@ -11,9 +11,10 @@ int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docR
   // a second configuration from starting over a half-configured server.
   SetConfiguredState("Working");
   ShowDiagnosticBox(verbose, "running qxconf");
-  RunServerEntries(runtimeDir, serverDir, docRoot, httpAllowed, httpPort, httpsAllowed, httpsPort, confFile);
+  const int result =
+      RunServerEntries(runtimeDir, serverDir, docRoot, httpAllowed, httpPort, httpsAllowed, httpsPort, confFile);
   ShowDiagnosticBox(verbose, "done with qxweb_config");
-  return 0;
+  return result;
 }
 
 int qxweb_unconfig(const char* /*hostName*/, const char* /*runtimeDir*/, int keepState) {

@@ -1,12 +1,14 @@
 // The entry points that mark the server component's installation state around
 // its configuration entries.
 //
-// Result convention: both always give 0; a failed registry write or tool run
-// does not change that (tool failures are reported on standard error).
+// Result convention: qxweb_config gives 0 when every entry was set and 1 when
+// any failed (each failure reported on standard error); qxweb_unconfig always
+// gives 0. A failed registry write is silent in both.
 #pragma once
 
 // Records the installation state "Working", then sets the server's
-// configuration entries (RunServerEntries, same arguments).
+// configuration entries (RunServerEntries, same arguments): every entry is
+// tried even after one failed, so the report names them all.
 int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docRoot, int httpAllowed,
                  const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile);
 

@@ -1,13 +1,26 @@
 #include "qxsetup/runcmd.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "messages/format.h"
 #include "platform/msgbox.h"
+#include "platform/syserror.h"
+#include "product/mbfmt1/mbfmt1.h"
 #include "qxsetup/qxinstall.h"
 
 namespace {
+
+uint32_t& LastError() {
+  static uint32_t error = 0;
+  return error;
+}
+
+std::string WithoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
 
 std::chrono::milliseconds& Round() {
   static std::chrono::milliseconds round{2000};
@@ -52,9 +65,23 @@ void SetRunCommandRound(std::chrono::milliseconds round) { Round() = round; }
 
 std::chrono::milliseconds RunCommandRound() { return Round(); }
 
+unsigned long RunCommandError() { return LastError(); }
+
+void ReportCannotStart(const char* commandLine) {
+  const auto args = platform::process::SplitCommandLine(commandLine != nullptr ? commandLine : "");
+  const std::string program = args.empty() ? std::string() : args.front();
+  const uint32_t code = LastError();
+  const std::optional<std::string> text = code != 0 ? platform::SystemErrorText(code) : std::nullopt;
+  const std::string reason = text ? WithoutLineEnd(*text) : qx::Format("error %lu", static_cast<unsigned long>(code));
+  std::fflush(stdout);
+  mbfmt_fprintf(stderr, "cannot start \"%s\": %s\n", program.c_str(), reason.c_str());
+}
+
 int StartProcess(const char* commandLine, const platform::process::StartOptions& options,
                  std::optional<platform::process::Process>* process) {
-  *process = platform::process::Process::Start(commandLine, options);
+  uint32_t error = 0;
+  *process = platform::process::Process::Start(commandLine, options, &error);
+  if (!process->has_value()) LastError() = error;
   return process->has_value() ? 1 : 0;
 }
 
@@ -62,6 +89,7 @@ int RunCommand(const char* commandLine, unsigned long* exitCode, const platform:
                const platform::process::StreamHandle* out, const platform::process::StreamHandle* err,
                const char* displayText) {
   const int verbose = IsVerboseMode();
+  LastError() = 0;
   if (commandLine == nullptr || exitCode == nullptr) return 0;
   std::optional<platform::process::Process> process;
   if (StartProcess(commandLine, OptionsFor(in, out, err), &process) == 0) return 0;

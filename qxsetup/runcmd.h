@@ -20,6 +20,16 @@ int RunCommand(const char* commandLine, unsigned long* exitCode, const platform:
                const platform::process::StreamHandle* out, const platform::process::StreamHandle* err,
                const char* displayText);
 
+// The system's error code that made the last RunCommand give 0 (the tool
+// could not be started or its end could not be observed); 0 when unknown.
+unsigned long RunCommandError();
+
+// For a caller that counts a tool that cannot be started as failed: writes
+// "cannot start \"PROGRAM\": REASON" and a line end to standard error, with
+// the program the command line names and the system's text for
+// RunCommandError(). The program's path never holds a password.
+void ReportCannotStart(const char* commandLine);
+
 // Creates the process: 1 when it was created (*process holds it), 0 otherwise.
 int StartProcess(const char* commandLine, const platform::process::StartOptions& options,
                  std::optional<platform::process::Process>* process);

@@ -92,24 +92,30 @@ struct Sequence {
   }
 
   // LDAP over SSL: the server's LDAP entries and the runtime's SSL port.
-  // False when the port entry could be run and failed.
+  // Every entry is tried and each failure reported; false when any failed,
+  // a port command that cannot be started included.
   bool ConfigureLdapSsl() {
-    EnableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str(), OrNull(state.keyFile), OrNull(state.keyFileDn),
-                  OrNull(state.keyFilePassword));
+    const bool entriesSet = EnableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str(), OrNull(state.keyFile),
+                                          OrNull(state.keyFileDn), OrNull(state.keyFilePassword)) == 0;
     const qx::CommandLine command =
         qx::BuildCommandLine("\"%s/sbin/rkconf.exe\" -f \"%s\" setentry ldap ssl-port \"%s\" ",
                              {{state.runtimePath}, {state.runtimeLdapConfPath}, {state.sslPort.value_or("")}});
     const int rc = RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, nullptr);
-    if (rc == 1 && commandExitCode != 0) {
-      mbfmt_fprintf(stderr, "%s\n", command.line.c_str());
-      mbfmt_fprintf(stderr, "rkconf.exe rc= %d\n", rc);
-      return false;
-    }
-    return true;
+    if (rc == 1 && commandExitCode == 0) return entriesSet;
+    if (rc != 1) ReportCannotStart(command.line.c_str());
+    mbfmt_fprintf(stderr, "%s\n", command.line.c_str());
+    mbfmt_fprintf(stderr, "rkconf.exe rc= %d\n", rc);
+    return false;
   }
 
-  // A new key database protected by a fresh random password. Only the exit
-  // code counts: a tool that cannot be started leaves it at 0.
+  // The LDAP client's SSL entries: on with -Z (and not "no"), else off.
+  bool ConfigureLdapClient() {
+    if (state.ldapSsl) return ConfigureLdapSsl();
+    return DisableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str()) == 0;
+  }
+
+  // A new key database protected by a fresh random password. A tool that
+  // cannot be started fails like one that ends with a non-zero code.
   bool CreateKeyDatabase() {
     platform::files::DeleteFile(qx::Format("%s/sendrald.kdb", keyDirectory.c_str()));
     platform::files::DeleteFile(qx::Format("%s/sendrald.sth", keyDirectory.c_str()));
@@ -125,13 +131,18 @@ struct Sequence {
          {serverPassword.get(), true}});
     mbfmt_printf("%s\n", command.masked.c_str());
     std::fflush(stdout);
-    RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, command.masked.c_str());
-    if (commandExitCode != 0) return ReportCertificateFailure();
+    const int rc =
+        RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+    if (rc != 1) ReportCannotStart(command.masked.c_str());
+    if (rc != 1 || commandExitCode != 0) return ReportCertificateFailure();
     return true;
   }
 
-  static bool ReportCertificateFailure() {
-    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), "sendrald(tlsbind)").c_str());
+  static bool ReportCertificateFailure() { return ReportConfigurationError("sendrald(tlsbind)"); }
+
+  // Message 30 on standard error only, with what could not be configured.
+  static bool ReportConfigurationError(const char* what) {
+    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), what).c_str());
     return false;
   }
 
@@ -173,16 +184,14 @@ struct Sequence {
     commandExitCode = 0;
     serverConfPath = qx::Format("%s/etc/sendrald.conf", installPath.c_str());
     keyDirectory = qx::Format("%s/keytabs", installPath.c_str());
-    GenerateWardendConf(installPath.c_str(), state.runtimePath.c_str(), serverConfPath.c_str());
+    // Every later step works on this file: without it nothing else runs.
+    if (GenerateWardendConf(installPath.c_str(), state.runtimePath.c_str(), serverConfPath.c_str()) != 0) {
+      ReportConfigurationError("sendrald.conf");
+      return Stop(4);
+    }
     exitStatus = 0;
 
-    if (state.kind == RegistryKind::Ldap) {
-      if (state.ldapSsl) {
-        if (!ConfigureLdapSsl()) return Stop(4);
-      } else {
-        DisableLdapSsl(state.runtimePath.c_str(), serverConfPath.c_str());
-      }
-    }
+    if (state.kind == RegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
                      state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
                      serverConfPath.c_str()) != 0) {

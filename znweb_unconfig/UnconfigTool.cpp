@@ -218,8 +218,11 @@ void UnconfigTool::UnconfigureCertificate() {
   mbfmt_printf("%s\n", command.masked.c_str());
   std::fflush(stdout);
   unsigned long exitCode = 0;
-  RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
-  if (exitCode != 0) {
+  // A tool that cannot be started is reported like one that fails; the
+  // clean-up goes on either way.
+  const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+  if (rc != 1) ReportCannotStart(command.masked.c_str());
+  if (rc != 1 || exitCode != 0) {
     mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
   }
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/syserror.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/runcmd.h"
 #include "tests/support/testsupport.h"
@@ -47,6 +48,26 @@ TEST_F(RunCommandTest, AMissingProgramGivesZeroLeavesTheExitCodeAndShowsNoBox) {
   EXPECT_EQ(Run(line, &exitCode), 0);
   EXPECT_EQ(exitCode, kUntouched);
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// A caller that counts a tool that cannot start as failed names the program
+// and the system's reason; the runner itself still prints nothing.
+TEST_F(RunCommandTest, AProgramThatCannotStartIsReportedWithTheSystemsReason) {
+  unsigned long exitCode = kUntouched;
+  const std::string program = dir_.Path() + "/no-such-tool.exe";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("\"" + program + "\" -P secret", &exitCode), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(RunCommandError(), platform::kErrorFileNotFound);
+
+  std::string reason = platform::SystemErrorText(platform::kErrorFileNotFound).value_or("");
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  testing::internal::CaptureStderr();
+  ReportCannotStart(("\"" + program + "\" -P secret").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot start \"" + program + "\": " + reason + "\n");
+
+  EXPECT_EQ(Run(Tool("0"), &exitCode), 1);
+  EXPECT_EQ(RunCommandError(), 0u);
 }
 
 TEST_F(RunCommandTest, AToolThatEndsAtOnceGivesItsCodeAndOneBoxCaptionedWithIt) {

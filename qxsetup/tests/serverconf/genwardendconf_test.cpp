@@ -178,7 +178,7 @@ TEST_F(GenerateWardendConfTest, ReadsTemplateBesideServerAndLowerCasesComputerNa
   server_.Write("etc/sendrald.conf.template", "server-name = x\nunix-pid-file = x\nconfig-file = x\n");
   const std::string output = server_.Path() + "/etc/sendrald.conf";
 
-  GenerateWardendConf(server_.Path().c_str(), "C:/Rt", output.c_str());
+  EXPECT_EQ(GenerateWardendConf(server_.Path().c_str(), "C:/Rt", output.c_str()), 0);
 
   EXPECT_EQ(platform::files::ReadAll(output),
             WithPlatformLineEnds("server-name = host1\nunix-pid-file = " + server_.Path() +
@@ -187,8 +187,17 @@ TEST_F(GenerateWardendConfTest, ReadsTemplateBesideServerAndLowerCasesComputerNa
 
 TEST_F(GenerateWardendConfTest, MissingTemplateKeepsOldOutput) {
   const std::string output = server_.Write("etc/sendrald.conf", "old\n");
-  GenerateWardendConf(server_.Path().c_str(), "C:/Rt", output.c_str());
+  EXPECT_NE(GenerateWardendConf(server_.Path().c_str(), "C:/Rt", output.c_str()), 0);
   EXPECT_EQ(platform::files::ReadAll(output), "old\n");
+}
+
+// Whatever keeps the file from being written, the caller is told so.
+TEST_F(GenerateWardendConfTest, EveryReasonForNotWritingIsAFailure) {
+  server_.Write("etc/sendrald.conf.template", "server-name = x\n");
+  const std::string output = server_.Path() + "/etc/sendrald.conf";
+  EXPECT_NE(GenerateWardendConf(server_.Path().c_str(), "C:/Rt", (server_.Path() + "/none/sendrald.conf").c_str()), 0);
+  EXPECT_NE(GenerateWardendConf(server_.Path().c_str(), nullptr, output.c_str()), 0);
+  EXPECT_FALSE(platform::files::IsRegularFile(output));
 }
 
 }  // namespace

@@ -130,11 +130,14 @@ TEST_F(ServerEntriesTest, OneFailingStepIsReportedOnceAndTheOthersRun) {
   EXPECT_EQ(Entry("server", "https-port"), "8443");
   EXPECT_EQ(Entry("ldap", "ldap-server-config"), runtime_ + "/etc/ldap.conf");
 
+  // Every entry is still tried and reported as the group reports it, but the
+  // run is told that the server is not configured as asked.
   const Output config = CapturedErr([&] {
     return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str());
   });
-  EXPECT_EQ(config.result, 0);
+  EXPECT_NE(config.result, 0);
   EXPECT_EQ(config.err, output.err);
+  EXPECT_EQ(ConfiguredState(), std::string("Working", 8));
 }
 
 TEST_F(ServerEntriesTest, LdapSslOnAndOff) {
