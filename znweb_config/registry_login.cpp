@@ -62,11 +62,19 @@ bool DetectKind(const std::string& text, RegistryKind* kind) {
   return true;
 }
 
-// -Z asks for LDAP over SSL, which needs the key file and its password; an
-// absent value must never reach a command line, so the command line is
-// refused as the parser refuses a missing partner option.
-std::optional<std::string> MissingSslPartner(const ConfigOptions& options) {
-  if (!options.ldapSsl.isSet()) return std::nullopt;
+// "-Z no" asks for plain LDAP.
+bool WantsLdapSsl(const ConfigOptions& options) {
+  const char* value = options.ldapSsl.getValue();
+  return options.ldapSsl.isSet() && (value == nullptr || std::strcmp(value, "no") != 0);
+}
+
+// LDAP over SSL needs the key file and its password; an absent value must
+// never reach a command line, so the command line is refused as the parser
+// refuses a missing partner option. Only a -Z that really selects SSL (an
+// LDAP registry, a value other than "no") needs them; elsewhere -Z and its
+// partners are accepted and unused.
+std::optional<std::string> MissingSslPartner(const ConfigOptions& options, RegistryKind kind) {
+  if (kind != RegistryKind::Ldap || !WantsLdapSsl(options)) return std::nullopt;
   for (const cliParm* partner : {&options.keyFile, &options.keyFilePassword}) {
     if (!partner->isSet()) {
       return qx::Format(win32_catgets(MSG_REQUIRED_WITH), partner->firstName(), options.ldapSsl.firstName());
@@ -85,11 +93,6 @@ void TakeOptions(const ConfigOptions& options, ConfigRunState& state) {
   }
   if (auto port = ValueOf(options.httpsPort)) state.httpsPort = *port;
   state.adminPassword = ValueOf(options.adminPassword).value_or(std::string());
-}
-
-// "-Z no" asks for plain LDAP.
-bool WantsLdapSsl(const ConfigOptions& options) {
-  return options.ldapSsl.isSet() && std::strcmp(options.ldapSsl.getValue(), "no") != 0;
 }
 
 bool ReadLdapSettings(const ConfigOptions& options, ConfigRunState& state) {
@@ -149,7 +152,7 @@ RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) 
       return StopClosing(2);
     }
   }
-  if (const auto error = MissingSslPartner(configOptions)) {
+  if (const auto error = MissingSslPartner(configOptions, state.kind)) {
     display_message(error->c_str());
     return StopClosing(2);
   }
