@@ -1,12 +1,19 @@
 #include "messages/display.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 int qx_silent = 0;
+
+void SetSilentFromArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr && std::strcmp(argv[i], "-q") == 0) qx_silent = 1;
+  }
+}
 
 void display_message(const char* text) {
   mbfmt_fprintf(stderr, "\n%s\n", text);

@@ -63,6 +63,9 @@ void ConfigTool::buildRuntimePaths() {
 }
 
 void ConfigTool::run(int argc, char** argv) {
+  // An unattended run asks for silence with -q: it holds from the first
+  // message on, not only from the parse.
+  SetSilentFromArguments(argc, argv);
   state_.verbose = IsVerboseMode();
   exitStatus_ = 2;
   if (!initMessagePath() || !openCatalog()) return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "messages/display.h"
 #include "platform/capture.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
@@ -45,6 +46,7 @@ class StartUp : public ::testing::Test {
   void TearDown() override {
     registry::DeleteKeyTree(kRuntimeKey);
     registry::DeleteKeyTree(kServerKey);
+    qx_silent = 0;
   }
 
   int Run(std::vector<std::string> args) { return RunTool(tool_, std::move(args)); }
@@ -62,22 +64,41 @@ class StartUp : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(StartUp, MissingRuntimePathShowsMessage41EvenWhenSilent) {
+// A failure before the parse: message 41 on standard error, and a box only
+// when -q stands nowhere on the command line, so an unattended run never
+// waits on one.
+TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
+  struct Case {
+    std::vector<std::string> args;
+    bool box;
+  };
+  const Case cases[] = {
+      {{"-q", "-m", "secret"}, false},
+      {{"-m", "secret", "-u", "no", "-q"}, false},
+      {{"-m", "secret"}, true},
+      {{"-m", "secret", "-qq"}, true},
+  };
   for (bool keyPresent : {true, false}) {
     if (!keyPresent) {
       ASSERT_EQ(registry::DeleteKeyTree(kRuntimeKey), 0u);
     }
-    testing::internal::CaptureStderr();
-    ConfigTool tool;
-    const int status = RunTool(tool, {"-q", "-m", "secret"});
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(err, std::string("\n") + kNoRegistryInfo + "\n");
-    EXPECT_EQ(err.find("secret"), std::string::npos);
+    for (const Case& c : cases) {
+      qx_silent = 0;
+      qxtest::BoxRecorder boxes;
+      testing::internal::CaptureStderr();
+      ConfigTool tool;
+      const int status = RunTool(tool, c.args);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(err, std::string("\n") + kNoRegistryInfo + "\n");
+      EXPECT_EQ(err.find("secret"), std::string::npos);
+      ASSERT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u) << c.args.back();
+      if (c.box) {
+        EXPECT_EQ(boxes.Boxes()[0].text, kNoRegistryInfo);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+      }
+    }
   }
-  ASSERT_EQ(boxes_.Boxes().size(), 2u);
-  EXPECT_EQ(boxes_.Boxes()[0].text, kNoRegistryInfo);
-  EXPECT_EQ(boxes_.Boxes()[0].caption, "Error");
 }
 
 TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
