@@ -1,6 +1,11 @@
 // Message boxes. Windows: MessageBoxA. Linux: shown on the controlling
-// terminal when there is one; without one nothing is shown and the answer is
-// None, so a Yes/No question counts as No.
+// terminal.
+//
+// A box that nobody can see is never waited for: it counts as closed at once,
+// an OK box answered Ok and a question answered No. Nobody can see it on
+// Windows when the process's window station is not the interactive one (a
+// service session, a scheduled task), on Linux without a controlling
+// terminal. The rule holds for every box, verbose mode's included.
 #pragma once
 
 #include <functional>
@@ -21,8 +26,12 @@ struct Box {
   bool topmost = false;  // every box of these programs has no owner window
 };
 
-// Shows the box and waits for it to be closed.
+// Shows the box and waits for it to be closed; a box nobody can see gives
+// UnseenAnswer at once.
 Answer Show(const Box& box);
+
+// What a box that nobody can see answers: Ok, or No for a question.
+Answer UnseenAnswer(const Box& box);
 
 // Tests put a recorder in place of the real box; an empty one restores it.
 using Recorder = std::function<Answer(const Box&)>;

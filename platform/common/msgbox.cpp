@@ -1,7 +1,8 @@
+#include "platform/msgbox.h"
+
 #include <utility>
 
 #include "platform/detail/msgbox_native.h"
-#include "platform/msgbox.h"
 
 namespace platform::msgbox {
 
@@ -14,8 +15,11 @@ Recorder& CurrentRecorder() {
 
 Answer Show(const Box& box) {
   if (CurrentRecorder()) return CurrentRecorder()(box);
+  if (!detail::CanBeSeen()) return UnseenAnswer(box);
   return detail::ShowNative(box);
 }
+
+Answer UnseenAnswer(const Box& box) { return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok; }
 
 void SetRecorder(Recorder recorder) { CurrentRecorder() = std::move(recorder); }
 

@@ -50,10 +50,14 @@ Answer AskYesNo(int fd) {
   }
 }
 
+posix::UniqueFd OpenTerminal() { return posix::UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
+
 }  // namespace
 
+bool CanBeSeen() { return OpenTerminal().Valid(); }
+
 Answer ShowNative(const Box& box) {
-  posix::UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  posix::UniqueFd tty = OpenTerminal();
   if (!tty.Valid()) return Answer::None;
   WriteText(tty.Get(), Frame(box));
   if (box.buttons == Buttons::YesNo) return AskYesNo(tty.Get());

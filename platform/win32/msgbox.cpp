@@ -3,6 +3,8 @@
 // None, so a Yes/No question counts as No.
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/detail/msgbox_native.h"
 
 namespace platform::msgbox::detail {
@@ -29,7 +31,29 @@ UINT Style(const Box& box) {
   return style;
 }
 
+WindowStationQuery& InjectedQuery() {
+  static WindowStationQuery query;
+  return query;
+}
+
+std::optional<uint32_t> QueryWindowStationFlags() {
+  HWINSTA station = GetProcessWindowStation();
+  if (station == nullptr) return std::nullopt;
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, &needed)) return std::nullopt;
+  return static_cast<uint32_t>(flags.dwFlags);
+}
+
 }  // namespace
+
+void SetWindowStationQuery(WindowStationQuery query) { InjectedQuery() = std::move(query); }
+
+bool WindowStationVisible(std::optional<uint32_t> flags) { return flags && (*flags & WSF_VISIBLE) != 0; }
+
+// A box on a window station nobody looks at (a service, a scheduled task)
+// would wait forever.
+bool CanBeSeen() { return WindowStationVisible(InjectedQuery() ? InjectedQuery()() : QueryWindowStationFlags()); }
 
 Answer ShowNative(const Box& box) {
   const int pressed = MessageBoxA(nullptr, box.text.c_str(), box.caption ? box.caption->c_str() : nullptr, Style(box));
