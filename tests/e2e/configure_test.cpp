@@ -2,6 +2,9 @@
 // against sandbox installations, as an operator runs them.
 #include <gtest/gtest.h>
 
+#include "platform/capture.h"
+#include "platform/files.h"
+#include "platform/registry.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
@@ -103,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigureCase{"ActiveDirectory", "--registry active_directory", kPw + " -q", false, false},
                       ConfigureCase{"ActiveDirectoryMultiDomain", "--registry active_directory --multi-domain",
                                     kPw + " -q", false, false},
-                      ConfigureCase{"Merrow", "--registry merrow", kPw + " -q", false, false}),
+                      ConfigureCase{"Merrow", "--registry merrow", kPw + " -q", false, false},
+                      // -Z selects nothing without an LDAP registry: its partners are not needed.
+                      ConfigureCase{"ActiveDirectoryIgnoresSslOption", "--registry active_directory",
+                                    kPw + " -Z yes -q", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure case: how the sandbox is spoilt, the arguments, and what the run
@@ -158,26 +164,151 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LdapPortMissing", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "port = 389", ""); },
                     kPw + " -q", 4, Shown("Could not get configuration information from Hallgard Registry"),
                     std::nullopt},
-        FailureCase{"WrongPasswordOnConfiguredMachine",
-                    [](const Sandbox& s) { s.SetConfigured(kServerKey, "Yes"); }, "-m Wrong-Password -q", 2, "\n",
-                    "Yes"},
-        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(kServerKey, "Working"); },
-                    kPw + " -q", 2, Shown("Sendral is already configured."), "Working"},
-        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(kRuntimeKey, "No"); },
-                    kPw + " -q", 2, Shown("Could not get configuration information from Hallgard Registry"),
-                    std::nullopt},
+        FailureCase{"WrongPasswordOnConfiguredMachine", [](const Sandbox& s) { s.SetConfigured(kServerKey, "Yes"); },
+                    "-m Wrong-Password -q", 2, "\n", "Yes"},
+        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(kServerKey, "Working"); }, kPw + " -q",
+                    2, Shown("Sendral is already configured."), "Working"},
+        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(kRuntimeKey, "No"); }, kPw + " -q",
+                    2, Shown("Could not get configuration information from Hallgard Registry"), std::nullopt},
         FailureCase{"ManagerNotAnswering", PointProbeAtClosedPort, kPw + " -q", 2, Shown("RKMgr: not running"),
                     std::nullopt},
         FailureCase{"ManagerDownRefusesLogin", [](const Sandbox& s) { s.StopManager(); }, kPw + " -q", 2, "\n",
                     std::nullopt},
-        FailureCase{"CertificateToolFails", [](const Sandbox& s) { s.Control("tlsbind.exe", "exit=1\n"); },
-                    kPw + " -q", 4, "Error Configuring sendrald(tlsbind) Server\n", "Working"},
-        FailureCase{"SingleSignOnFails", [](const Sandbox& s) { s.Control("LedraInit.exe", "exit=3\n"); },
-                    kPw + " -q", 4, "LedraInit error 3: Not Authorized\n" + Shown("LedraInit Failed."), "Working"},
-        FailureCase{"ServiceStopsDuringStart",
-                    [](const Sandbox& s) { s.Control("sendrald.exe", "stop_at_start=1\n"); }, kPw + " -q", 4,
-                    Shown("Startup of the Hallgard Sendral Service failed"), "Working"}),
+        FailureCase{"CertificateToolFails", [](const Sandbox& s) { s.Control("tlsbind.exe", "exit=1\n"); }, kPw + " -q",
+                    4, "Error Configuring sendrald(tlsbind) Server\n", "Working"},
+        FailureCase{"SingleSignOnFails", [](const Sandbox& s) { s.Control("LedraInit.exe", "exit=3\n"); }, kPw + " -q",
+                    4, "LedraInit error 3: Not Authorized\n" + Shown("LedraInit Failed."), "Working"},
+        FailureCase{"ServiceStopsDuringStart", [](const Sandbox& s) { s.Control("sendrald.exe", "stop_at_start=1\n"); },
+                    kPw + " -q", 4, Shown("Startup of the Hallgard Sendral Service failed"), "Working"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs in which a tool, an entry or the template fails, or the options
+// need no LDAP over SSL: the exit status must tell the truth about the
+// server, and the run shows how far it went.
+bool RanEntry(const Sandbox& sandbox, const std::string& entry, const std::string& value = "") {
+  for (const auto& run : sandbox.Runs("rkconf.exe")) {
+    if (run.size() == 6 && run[4] == entry && (value.empty() || run[5] == value)) return true;
+  }
+  return false;
+}
+
+// The line that names a tool which cannot be started and the system's reason,
+// ahead of the step's own report.
+void ExpectCannotStart(const std::string& err, const std::string& program, const std::string& report) {
+  const std::string head = "cannot start \"";
+  const auto line = err.find(head);
+  ASSERT_NE(line, std::string::npos) << err;
+  const auto lineEnd = err.find('\n', line);
+  const std::string text = err.substr(line, lineEnd - line);
+  const std::string named = "/" + program + "\": ";
+  const auto reason = text.find(named);
+  ASSERT_NE(reason, std::string::npos) << text;
+  EXPECT_GT(text.size(), reason + named.size()) << "no reason given: " << text;
+  EXPECT_NE(err.find(report, lineEnd), std::string::npos) << err;
+}
+
+void RemoveFile(const Sandbox& sandbox, const std::string& relative) {
+  ASSERT_EQ(platform::files::DeleteFile(sandbox.PathOf(relative)), 0u) << relative;
+}
+
+struct HonestStatusCase {
+  const char* name;
+  void (*spoil)(const Sandbox&);
+  std::string args;
+  unsigned exitCode;
+  std::optional<std::string> configured;
+  void (*check)(const Sandbox&, const platform::capture::Output&);
+  friend void PrintTo(const HonestStatusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HonestStatus : public ::testing::TestWithParam<HonestStatusCase> {};
+
+TEST_P(HonestStatus, TellsHowFarTheRunWent) {
+  const HonestStatusCase& c = GetParam();
+  Sandbox sandbox;
+  if (c.spoil != nullptr) c.spoil(sandbox);
+  const auto run = sandbox.Config(c.args);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+  EXPECT_EQ(sandbox.Configured(), c.configured);
+  c.check(sandbox, run);
+  ExpectNoSecretLeaked(sandbox, {run});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HonestStatus,
+    ::testing::Values(
+        HonestStatusCase{"CertificateToolMissing", [](const Sandbox& s) { RemoveFile(s, "runtime/bin/tlsbind.exe"); },
+                         kPw + " -q", 4, "Working",
+                         [](const Sandbox& s, const platform::capture::Output& run) {
+                           ExpectCannotStart(run.err, "bin/tlsbind.exe",
+                                             "Error Configuring sendrald(tlsbind) Server\n");
+                           EXPECT_TRUE(s.Runs("LedraInit.exe").empty());
+                           EXPECT_EQ(s.ServiceState(), "absent");
+                         }},
+        HonestStatusCase{"EntryToolMissingWithSsl", [](const Sandbox& s) { RemoveFile(s, "runtime/sbin/rkconf.exe"); },
+                         kPw + " " + kSslArgs + " -q", 4, std::nullopt,
+                         [](const Sandbox& s, const platform::capture::Output& run) {
+                           ExpectCannotStart(run.err, "sbin/rkconf.exe",
+                                             "setentry ldap ssl-port \"636\" \nrkconf.exe rc= 0\n");
+                           EXPECT_TRUE(Contains(run.err, "setentry ldap ssl-enabled yes\nrkconf.exe  rc = 0\n"))
+                               << run.err;
+                           EXPECT_TRUE(s.Runs("tlsbind.exe").empty());
+                         }},
+        HonestStatusCase{
+            "OneServerEntryFails", [](const Sandbox& s) { s.Control("rkconf.exe", "exit.https-port=3\n"); },
+            kPw + " -q", 4, "Working",
+            [](const Sandbox& s, const platform::capture::Output& run) {
+              EXPECT_TRUE(Contains(run.err, "setentry server https-port 443\nrkconf.exe  rc = 1\n")) << run.err;
+              for (const char* entry :
+                   {"http", "http-port", "https", "https-port", "doc-root", "server-root", "ldap-server-config"}) {
+                EXPECT_TRUE(RanEntry(s, entry)) << entry << " was not tried";
+              }
+              EXPECT_TRUE(s.Runs("tlsbind.exe").empty());
+            }},
+        HonestStatusCase{"TemplateMissing",
+                         [](const Sandbox& s) { RemoveFile(s, "sendral/etc/sendrald.conf.template"); }, kPw + " -q", 4,
+                         std::nullopt,
+                         [](const Sandbox& s, const platform::capture::Output& run) {
+                           EXPECT_EQ(run.err, "Error Configuring sendrald.conf Server\n");
+                           EXPECT_FALSE(s.Read("sendral/etc/sendrald.conf").has_value());
+                           for (const char* tool : {"rkconf.exe", "tlsbind.exe", "LedraInit.exe"}) {
+                             EXPECT_TRUE(s.Runs(tool).empty()) << tool << " was run";
+                           }
+                         }},
+        HonestStatusCase{"PlainLdapNeedsNoKeyFile", nullptr, kPw + " -Z no -q", 0, "Yes",
+                         [](const Sandbox& s, const platform::capture::Output& run) {
+                           EXPECT_EQ(run.err, "");
+                           EXPECT_TRUE(RanEntry(s, "ssl-enabled", "no"));
+                           for (const char* entry : {"ssl-port", "ssl-keyfile", "ssl-keyfile-dn", "ssl-keyfile-pwd"}) {
+                             EXPECT_FALSE(RanEntry(s, entry)) << entry;
+                           }
+                         }},
+        HonestStatusCase{"RuntimePathMissingSilently",
+                         [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(kRuntimeKey, "Path"), 0u); },
+                         kPw + " -q", 2, std::nullopt,
+                         [](const Sandbox&, const platform::capture::Output& run) {
+                           EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A failure found before the command line is parsed: with -q anywhere on it
+// only standard error hears of it; without -q the box appears as before.
+TEST(ConfigureFailureDetails, RuntimePathMissingShowsABoxOnlyWithoutSilentMode) {
+  struct Case {
+    const char* args;
+    bool box;
+  };
+  for (const Case& c : {Case{" -q", false}, Case{" -u no -q -U yes", false}, Case{"", true}}) {
+    Sandbox sandbox;
+    ASSERT_EQ(platform::registry::DeleteValue(kRuntimeKey, "Path"), 0u);
+    const auto run =
+        platform::capture::RunInTerminal("\"" + qxtest::BinDir() + "/znweb_config\" " + kPw + c.args, "\n");
+    if (!run) GTEST_SKIP() << "no pseudo-terminals here";
+    EXPECT_EQ(run->exitCode, 2u) << run->out;
+    EXPECT_TRUE(Contains(run->out, "Could not get configuration information from Hallgard Registry")) << run->out;
+    EXPECT_EQ(Contains(run->out, "[Error]"), c.box) << c.args << ":\n" << run->out;
+  }
+}
 
 TEST(ConfigureFailureDetails, WrongPasswordNeverReachesTheStateCheck) {
   Sandbox sandbox;

@@ -58,6 +58,23 @@ TEST(Unconfigure, RefusedLoginStillRemovesAndUnconfiguresTheCertificate) {
   EXPECT_FALSE(Contains(run.out, "Wrong-Password"));
 }
 
+// A certificate tool that cannot be started is reported like one that
+// fails, and the clean-up goes on.
+TEST(Unconfigure, CertificateToolThatCannotStartIsReportedAndCleanupGoesOn) {
+  Sandbox sandbox;
+  ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+  ASSERT_EQ(platform::files::DeleteFile(sandbox.PathOf("runtime/bin/tlsbind.exe")), 0u);
+  const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  const auto line = run.err.find("cannot start \"");
+  ASSERT_NE(line, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/bin/tlsbind.exe\": ", line), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Error Configuring ZNWeb(tlsbind) Server\n", line), std::string::npos) << run.err;
+  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.ServiceState(), "absent");
+  EXPECT_FALSE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
+}
+
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {
   Sandbox sandbox;
   sandbox.SetConfigured(kServerKey, "Yes");
@@ -82,8 +99,7 @@ TEST(Unconfigure, ConfirmationOnTheTerminal) {
   };
   for (const Case& c : {Case{"n\n", 2, false}, Case{"y\n", 0, true}}) {
     Sandbox sandbox;
-    const auto run = platform::capture::RunInTerminal(
-        "\"" + qxtest::BinDir() + "/znweb_unconfig\"", c.answer);
+    const auto run = platform::capture::RunInTerminal("\"" + qxtest::BinDir() + "/znweb_unconfig\"", c.answer);
     if (!run) GTEST_SKIP() << "no pseudo-terminals here";
     EXPECT_EQ(run->exitCode, c.exitCode) << run->out;
     EXPECT_TRUE(Contains(run->out, "Are you sure you wish to completely remove the RKWeb component?")) << run->out;
