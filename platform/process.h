@@ -74,6 +74,11 @@ class Process {
   std::unique_ptr<Impl> impl_;
 };
 
+// The running program's own arguments, the program first, in UTF-8. Windows
+// takes them from the wide command line, so they are exact whatever the
+// ANSI code page; Linux gives argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // The running process's id (GetCurrentProcessId / getpid).
 uint32_t CurrentProcessId();
 

@@ -30,7 +30,9 @@ enum class View { Native, Other };
 
 // The stored bytes of a value, whatever its type, exactly as stored (a string
 // value keeps its terminating zero when it was stored with one). Opens the
-// key for querying only.
+// key for querying only. Narrow names and texts are UTF-8: Windows stores
+// text values wide and they come back converted exactly; a text that has no
+// exact UTF-8 form counts as absent.
 std::optional<std::string> ReadValue(std::string_view key, std::string_view name, View view = View::Native);
 
 // The wide-character twin: the stored data as wide characters, exactly as

@@ -1,16 +1,14 @@
 #include "platform/detail/catalog_path.h"
 
-#include <cstdlib>
-
 #include "platform/catalog.h"
+#include "platform/env.h"
 
 namespace platform::catalog {
 
 namespace {
 
 std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
+  return env::Get(name).value_or(std::string());
 }
 
 // The locale that chooses the catalog's language, as catopen takes it.

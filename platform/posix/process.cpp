@@ -179,6 +179,8 @@ std::optional<uint32_t> Process::ExitCode() { return impl_->exitCode; }
 
 std::vector<std::string> SystemArguments(std::string_view line) { return SplitCommandLine(line); }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace platform::process

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/text.h"
+
 namespace platform::capture {
 
 namespace {
@@ -41,13 +43,13 @@ class unique_handle {
 // Files rather than pipes: a process the child leaves running (a detached
 // server) may keep the child's handles, and a pipe would then never end.
 unique_handle TemporaryFile() {
-  char folder[MAX_PATH + 1] = {};
-  char path[MAX_PATH + 1] = {};
-  if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "qxc", 0, path) == 0) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t path[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"qxc", 0, path) == 0) {
     return unique_handle();
   }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return unique_handle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+  return unique_handle(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
@@ -70,16 +72,18 @@ std::optional<Output> Run(const std::string& commandLine, const std::string& inp
   if (!input.empty()) WriteFile(in.get(), input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
   SetFilePointer(in.get(), 0, nullptr, FILE_BEGIN);
 
-  STARTUPINFOA startup = {};
+  const std::optional<std::wstring> wideLine = win32::Widen(commandLine);
+  if (!wideLine) return std::nullopt;
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in.get();
   startup.hStdOutput = out.get();
   startup.hStdError = err.get();
   PROCESS_INFORMATION info = {};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+  std::vector<wchar_t> line(wideLine->begin(), wideLine->end());
+  line.push_back(L'\0');
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &info)) {
     return std::nullopt;
   }

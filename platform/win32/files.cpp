@@ -1,15 +1,19 @@
-// Files and folders through the Win32 file functions; paths are used as the
-// programs build them.
+// Files and folders through the wide Win32 file functions; paths are used as
+// the programs build them, in UTF-8, converted exactly. A path that cannot be
+// converted exactly reaches nothing (ERROR_NO_UNICODE_TRANSLATION), so no call
+// ever lands on a look-alike of the given path.
 #include <windows.h>
 // The facility's own DeleteFile and RemoveDirectory, not the A/W macros.
 #undef DeleteFile
 #undef RemoveDirectory
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/text.h"
 
 namespace platform::files {
 
@@ -33,9 +37,9 @@ std::string WithCrLf(std::string_view content) {
   return result;
 }
 
-bool WriteAndFlush(const std::string& path, std::string_view content) {
+bool WriteAndFlush(const std::wstring& path, std::string_view content) {
   UniqueHandle file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
   while (!content.empty()) {
     DWORD written = 0;
@@ -49,14 +53,35 @@ bool WriteAndFlush(const std::string& path, std::string_view content) {
 // The Windows call's result as an error code: 0, or the call's last error.
 uint32_t ResultOf(BOOL succeeded) { return succeeded ? 0u : static_cast<uint32_t>(GetLastError()); }
 
-DWORD Attributes(std::string_view path) { return GetFileAttributesA(std::string(path).c_str()); }
+// The exact wide form of a path; an empty string (which names no file) when
+// there is none.
+std::wstring Wide(std::string_view path) { return win32::Widen(path).value_or(std::wstring()); }
+
+// Runs a call on the exact wide form of the path, or refuses without a call.
+template <typename Call>
+uint32_t OnWidePath(std::string_view path, Call call) {
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+  return ResultOf(call(wide->c_str()));
+}
+
+DWORD Attributes(std::string_view path) {
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  return wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
 std::string NativePath(std::string_view path) { return std::string(path); }
 
 unique_file Open(std::string_view path, const char* mode) {
-  return unique_file(std::fopen(std::string(path).c_str(), mode));
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  const std::optional<std::wstring> wideMode = win32::Widen(mode);
+  if (!wide || !wideMode) {
+    errno = EILSEQ;
+    return unique_file();
+  }
+  return unique_file(_wfopen(wide->c_str(), wideMode->c_str()));
 }
 
 bool IsDirectory(std::string_view path) {
@@ -69,9 +94,13 @@ bool IsRegularFile(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-uint32_t DeleteFile(std::string_view path) { return ResultOf(DeleteFileA(std::string(path).c_str())); }
+uint32_t DeleteFile(std::string_view path) {
+  return OnWidePath(path, [](const wchar_t* wide) { return DeleteFileW(wide); });
+}
 
-uint32_t RemoveDirectory(std::string_view path) { return ResultOf(RemoveDirectoryA(std::string(path).c_str())); }
+uint32_t RemoveDirectory(std::string_view path) {
+  return OnWidePath(path, [](const wchar_t* wide) { return RemoveDirectoryW(wide); });
+}
 
 uint32_t CreateDirectories(std::string_view path) {
   std::string folder(path);
@@ -81,29 +110,35 @@ uint32_t CreateDirectories(std::string_view path) {
   if (!parent.empty() && parent.back() != ':' && !IsDirectory(parent)) {
     if (const uint32_t error = CreateDirectories(parent); error != kErrorSuccess) return error;
   }
-  if (CreateDirectoryA(folder.c_str(), nullptr)) return kErrorSuccess;
+  const std::optional<std::wstring> wide = win32::Widen(folder);
+  if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+  if (CreateDirectoryW(wide->c_str(), nullptr)) return kErrorSuccess;
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS && IsDirectory(folder)) return kErrorSuccess;
   return error;
 }
 
 std::optional<std::vector<std::string>> List(std::string_view pattern) {
-  WIN32_FIND_DATAA entry{};
-  UniqueFind find(FindFirstFileA(std::string(pattern).c_str(), &entry));
+  const std::optional<std::wstring> widePattern = win32::Widen(pattern);
+  if (!widePattern) return std::nullopt;
+  WIN32_FIND_DATAW entry{};
+  UniqueFind find(FindFirstFileW(widePattern->c_str(), &entry));
   if (!find.Valid()) {
     // No match in an existing folder is an empty listing, not a failure.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>();
     return std::nullopt;
   }
   std::vector<std::string> names;
+  // A name without an exact UTF-8 form is left out: any narrow stand-in for
+  // it could name a different file.
   do {
-    names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(find.Get(), &entry));
+    if (std::optional<std::string> name = win32::Narrow(entry.cFileName)) names.push_back(std::move(*name));
+  } while (FindNextFileW(find.Get(), &entry));
   return names;
 }
 
 uint32_t DeleteOnRestart(std::string_view path) {
-  return ResultOf(MoveFileExA(std::string(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  return OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
 }
 
 std::optional<std::string> ReadAll(std::string_view path) {
@@ -118,21 +153,23 @@ std::optional<std::string> ReadAll(std::string_view path) {
 }
 
 bool WriteAtomically(std::string_view path, std::string_view content, bool textMode) {
-  const std::string target(path);
-  const std::string temporary = target + ".tmp" + std::to_string(GetCurrentProcessId());
+  const std::optional<std::wstring> target = win32::Widen(path);
+  if (!target) return false;
+  const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
   if (!WriteAndFlush(temporary, textMode ? WithCrLf(content) : std::string(content))) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(temporary.c_str());
     return false;
   }
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  DeleteFileA(temporary.c_str());
+  if (MoveFileExW(temporary.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(temporary.c_str());
   return false;
 }
 
 bool UpdateLocked(std::string_view path,
                   const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
-  const std::string lockPath = std::string(path) + ".lock";
-  UniqueHandle lock(CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const std::wstring lockPath = Wide(std::string(path) + ".lock");
+  if (lockPath.empty()) return false;
+  UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!lock.Valid()) return false;
   OVERLAPPED whole{};
@@ -145,10 +182,11 @@ bool UpdateLocked(std::string_view path,
 }
 
 std::string SelfDirectory() {
-  char buffer[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  if (n == 0 || n >= sizeof buffer) return ".";
-  return ParentFolder(std::string(buffer, n));
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+  if (n == 0 || n >= MAX_PATH * 4) return ".";
+  const std::optional<std::string> self = win32::Narrow(std::wstring_view(buffer, n));
+  return self ? ParentFolder(*self) : ".";
 }
 
 }  // namespace platform::files

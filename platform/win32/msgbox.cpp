@@ -1,4 +1,4 @@
-// MessageBoxA without owner window. When no box can be shown (no desktop, as
+// MessageBoxW without owner window. When no box can be shown (no desktop, as
 // under Wine without a display) the call fails at once and the answer is
 // None, so a Yes/No question counts as No.
 #include <windows.h>
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/detail/msgbox_native.h"
+#include "platform/win32/text.h"
 
 namespace platform::msgbox::detail {
 
@@ -56,7 +57,13 @@ bool WindowStationVisible(std::optional<uint32_t> flags) { return flags && (*fla
 bool CanBeSeen() { return WindowStationVisible(InjectedQuery() ? InjectedQuery()() : QueryWindowStationFlags()); }
 
 Answer ShowNative(const Box& box) {
-  const int pressed = MessageBoxA(nullptr, box.text.c_str(), box.caption ? box.caption->c_str() : nullptr, Style(box));
+  // UTF-8 texts (a translated catalog) reach the box exactly through the wide
+  // call; a text without an exact wide form is shown as its raw bytes.
+  const std::wstring text = win32::Widen(box.text).value_or(std::wstring(box.text.begin(), box.text.end()));
+  std::optional<std::wstring> caption;
+  if (box.caption)
+    caption = win32::Widen(*box.caption).value_or(std::wstring(box.caption->begin(), box.caption->end()));
+  const int pressed = MessageBoxW(nullptr, text.c_str(), caption ? caption->c_str() : nullptr, Style(box));
   switch (pressed) {
     case IDOK:
       return Answer::Ok;

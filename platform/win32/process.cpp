@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/text.h"
+
 namespace platform::process {
 
 namespace {
@@ -33,7 +35,7 @@ HANDLE HandleOr(const std::optional<StreamHandle>& given, DWORD standard) {
 // The child's standard handles: the given ones, the parent's for the rest.
 // With none given, the parent's three, marked as carried only when at least
 // one exists (a process without a console may have none).
-void SetStandardHandles(const StartOptions& options, STARTUPINFOA* startup) {
+void SetStandardHandles(const StartOptions& options, STARTUPINFOW* startup) {
   startup->hStdInput = HandleOr(options.in, STD_INPUT_HANDLE);
   startup->hStdOutput = HandleOr(options.out, STD_OUTPUT_HANDLE);
   startup->hStdError = HandleOr(options.err, STD_ERROR_HANDLE);
@@ -51,7 +53,13 @@ struct Process::Impl {
 };
 
 std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
-  STARTUPINFOA startup{};
+  // A command line that cannot be carried exactly starts nothing.
+  const std::optional<std::wstring> wideLine = win32::Widen(commandLine);
+  if (!wideLine) {
+    if (error != nullptr) *error = ERROR_NO_UNICODE_TRANSLATION;
+    return std::nullopt;
+  }
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   BOOL inherit = TRUE;
   DWORD flags = CREATE_NO_WINDOW;
@@ -61,10 +69,10 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   } else {
     SetStandardHandles(options, &startup);
   }
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
+  std::vector<wchar_t> line(wideLine->begin(), wideLine->end());
+  line.push_back(L'\0');
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
     if (error != nullptr) *error = GetLastError();
     return std::nullopt;
   }
@@ -97,35 +105,27 @@ std::optional<uint32_t> Process::ExitCode() {
 
 namespace {
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();  // the terminating zero
-  return narrow;
+// CommandLineToArgvW's split, each argument in UTF-8; an argument without an
+// exact UTF-8 form (an unpaired surrogate) comes back empty.
+std::vector<std::string> ArgumentsOf(const wchar_t* line) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(line, &count);
+  if (list == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(win32::Narrow(list[i]).value_or(std::string()));
+  LocalFree(list);
+  return args;
 }
 
 }  // namespace
 
 std::vector<std::string> SystemArguments(std::string_view line) {
-  std::vector<std::string> args;
-  const std::wstring wide = Widen(line);
-  int count = 0;
-  wchar_t** list = CommandLineToArgvW(wide.c_str(), &count);
-  if (list == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(Narrow(list[i]));
-  LocalFree(list);
-  return args;
+  const std::optional<std::wstring> wide = win32::Widen(line);
+  if (!wide) return {};
+  return ArgumentsOf(wide->c_str());
 }
+
+std::vector<std::string> ProgramArguments(int, char**) { return ArgumentsOf(GetCommandLineW()); }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 

@@ -1,15 +1,19 @@
 // The registry through advapi32: keys under HKEY_LOCAL_MACHINE, opened for
 // querying to read and for reading and writing to write; never created by a
-// write. The view is chosen by the access flags of each open.
+// write. The view is chosen by the access flags of each open. Only the wide
+// calls are used: names and text values are UTF-8 on this side and converted
+// exactly, never through the ANSI code page.
 #include "platform/registry.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/detail/multistring.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/text.h"
 
 namespace platform::registry {
 
@@ -27,22 +31,36 @@ REGSAM ViewFlag(View view) {
 #endif
 }
 
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// Key paths and names that cannot be carried exactly reach no key.
 LONG OpenKey(std::string_view path, REGSAM access, View view, UniqueKey* key) {
-  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, access | ViewFlag(view), key->Receive());
+  const std::optional<std::wstring> widePath = win32::Widen(path);
+  if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, access | ViewFlag(view), key->Receive());
 }
 
 // Asks for the size first, then reads into a buffer with room for a
 // terminating zero, offering the enlarged size.
-std::optional<std::string> QueryBytes(HKEY key, const std::string& name) {
+std::optional<std::string> QueryRaw(HKEY key, const std::wstring& name, DWORD* type) {
   DWORD size = 0;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
-  std::vector<char> buffer(size + 1);
-  DWORD offered = size + 1;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &offered) !=
+  if (RegQueryValueExW(key, name.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<char> buffer(size + sizeof(wchar_t));
+  DWORD offered = static_cast<DWORD>(buffer.size());
+  if (RegQueryValueExW(key, name.c_str(), nullptr, type, reinterpret_cast<BYTE*>(buffer.data()), &offered) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
-  return std::string(buffer.data(), std::min<DWORD>(offered, size + 1));
+  return std::string(buffer.data(), std::min<size_t>(offered, buffer.size()));
+}
+
+// The stored data of a text value as UTF-8, exactly; a text that cannot be
+// carried exactly (an unpaired surrogate, an odd byte count) counts as absent.
+std::optional<std::string> TextAsUtf8(const std::string& bytes) {
+  if (bytes.size() % sizeof(wchar_t) != 0) return std::nullopt;
+  std::wstring wide(bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(wide.data(), bytes.data(), bytes.size());
+  return win32::Narrow(wide);
 }
 
 std::optional<std::wstring> QueryWide(HKEY key, const std::wstring& name) {
@@ -57,22 +75,34 @@ std::optional<std::wstring> QueryWide(HKEY key, const std::wstring& name) {
   return std::wstring(buffer.data(), offered / sizeof(wchar_t));
 }
 
+// Text values are stored as the wide form of their UTF-8 bytes, other types
+// byte for byte.
 uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std::string_view bytes, View view) {
+  const std::optional<std::wstring> wideName = win32::Widen(name);
+  std::optional<std::wstring> wideText;
+  if (IsText(type)) wideText = win32::Widen(bytes);
+  if (!wideName || (IsText(type) && !wideText)) return ERROR_NO_UNICODE_TRANSLATION;
   UniqueKey key;
   if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  return static_cast<uint32_t>(RegSetValueExA(key.Get(), std::string(name).c_str(), 0, type,
-                                              reinterpret_cast<const BYTE*>(bytes.data()),
-                                              static_cast<DWORD>(bytes.size())));
+  const BYTE* data =
+      IsText(type) ? reinterpret_cast<const BYTE*>(wideText->data()) : reinterpret_cast<const BYTE*>(bytes.data());
+  const size_t size = IsText(type) ? wideText->size() * sizeof(wchar_t) : bytes.size();
+  return static_cast<uint32_t>(RegSetValueExW(key.Get(), wideName->c_str(), 0, type, data, static_cast<DWORD>(size)));
 }
 
 }  // namespace
 
 std::optional<std::string> ReadValue(std::string_view path, std::string_view name, View view) {
+  const std::optional<std::wstring> wideName = win32::Widen(name);
+  if (!wideName) return std::nullopt;
   UniqueKey key;
   if (OpenKey(path, KEY_QUERY_VALUE, view, &key) != ERROR_SUCCESS) return std::nullopt;
-  return QueryBytes(key.Get(), std::string(name));
+  DWORD type = REG_NONE;
+  std::optional<std::string> bytes = QueryRaw(key.Get(), *wideName, &type);
+  if (!bytes || !IsText(type)) return bytes;
+  return TextAsUtf8(*bytes);
 }
 
 std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name, View view) {
@@ -112,31 +142,37 @@ std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, s
 }
 
 uint32_t CreateKey(std::string_view path, View view) {
+  const std::optional<std::wstring> widePath = win32::Widen(path);
+  if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
   UniqueKey key;
-  return static_cast<uint32_t>(RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), 0, nullptr,
+  return static_cast<uint32_t>(RegCreateKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, nullptr,
                                                REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | ViewFlag(view), nullptr,
                                                key.Receive(), nullptr));
 }
 
 uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
+  const std::optional<std::wstring> wideName = win32::Widen(name);
+  if (!wideName) return ERROR_NO_UNICODE_TRANSLATION;
   UniqueKey key;
   if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  return static_cast<uint32_t>(RegDeleteValueA(key.Get(), std::string(name).c_str()));
+  return static_cast<uint32_t>(RegDeleteValueW(key.Get(), wideName->c_str()));
 }
 
 // The tree's content goes through a handle opened in the view, then the
 // emptied key itself: a path alone would always name the program's own view.
 uint32_t DeleteKeyTree(std::string_view path, View view) {
+  const std::optional<std::wstring> widePath = win32::Widen(path);
+  if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
   UniqueKey key;
   if (const LONG error = OpenKey(path, KEY_ALL_ACCESS, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  if (const LONG error = RegDeleteTreeA(key.Get(), nullptr); error != ERROR_SUCCESS) {
+  if (const LONG error = RegDeleteTreeW(key.Get(), nullptr); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  return static_cast<uint32_t>(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, std::string(path).c_str(), ViewFlag(view), 0));
+  return static_cast<uint32_t>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), ViewFlag(view), 0));
 }
 
 bool KeyExists(std::string_view path, View view) {

@@ -2,15 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/win32/text.h"
+
 namespace platform {
 
 std::optional<std::string> SystemErrorText(uint32_t code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (length == 0 || text == nullptr) return std::nullopt;
-  std::string result(text, length);
+  std::optional<std::string> result = win32::Narrow(std::wstring_view(text, length));
   LocalFree(text);
   return result;
 }

@@ -3,14 +3,16 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/env.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/service.h"
 
 namespace sandbox {
 
 std::string Root() {
-  const char* env = std::getenv("QX_SANDBOX");
-  if (env != nullptr && *env != '\0') return platform::files::NativePath(env);
+  const std::optional<std::string> env = platform::env::Get("QX_SANDBOX");
+  if (env && !env->empty()) return platform::files::NativePath(*env);
   std::string dir = platform::files::SelfDirectory();
   for (int up = 0; up < 2; ++up) {
     const auto slash = dir.find_last_of("/\\");
@@ -44,8 +46,8 @@ std::optional<int> ControlExitCode(const std::string& tool, const std::string& k
 void LogArguments(const std::string& tool, int argc, char** argv) { LogArgumentList(tool, Arguments(argc, argv)); }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::vector<std::string> args = platform::process::ProgramArguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
   return args;
 }
 

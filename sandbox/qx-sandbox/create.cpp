@@ -42,7 +42,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
     } else if (args[i] == "--32bit-view") {
       settings->productView = platform::registry::View::Other;
     } else if (settings->dir.empty() && args[i].rfind("--", 0) != 0) {
-      settings->dir = args[i];
+      settings->dir = fs::u8path(args[i]);
     } else {
       return false;
     }
@@ -53,9 +53,10 @@ bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
 
 // The folder in the system's own form: backslashes where they are the
 // separator, so the registry holds paths as an installer would write them.
+// Paths cross into text as UTF-8 (u8path/u8string), whatever the code page.
 std::string SystemForm(const fs::path& path) {
   fs::path copy = path;
-  return copy.make_preferred().string();
+  return copy.make_preferred().u8string();
 }
 
 bool MakeFolders(const fs::path& dir) {
@@ -94,7 +95,7 @@ bool CopyTools(const fs::path& dir) {
                                 {"LedraInit.exe", "runtime/sbin"},
                                 {"tlsbind.exe", "runtime/bin"},
                                 {"sendrald.exe", "sendral/bin"}};
-  const fs::path self = platform::files::SelfDirectory();
+  const fs::path self = fs::u8path(platform::files::SelfDirectory());
   std::error_code error;
   for (const Tool& tool : kTools) {
     if (!fs::exists(self / tool.name)) continue;
@@ -181,13 +182,14 @@ std::string ServerTemplate() {
 bool WriteFiles(const Settings& settings, uint16_t port) {
   const fs::path& dir = settings.dir;
   const auto write = [](const fs::path& path, const std::string& content) {
-    return platform::files::WriteAtomically(path.string(), content, true);
+    return platform::files::WriteAtomically(path.u8string(), content, true);
   };
   return write(dir / "runtime/etc/rk.conf", RkConf(settings, port)) &&
          write(dir / "runtime/etc/ldap.conf", LdapConf()) &&
          write(dir / "runtime/etc/activedir.conf", ActiveDirConf(settings)) &&
          write(dir / "sendral/etc/sendrald.conf.template", ServerTemplate()) &&
-         platform::files::WriteAtomically((dir / "manager/port").string(), "127.0.0.1 " + std::to_string(port) + "\n");
+         platform::files::WriteAtomically((dir / "manager/port").u8string(),
+                                          "127.0.0.1 " + std::to_string(port) + "\n");
 }
 
 bool WriteRegistry(const Settings& settings) {

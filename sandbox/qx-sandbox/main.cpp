@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace sandbox {
@@ -30,9 +31,10 @@ bool RegisterCommand(const Command& command) {
 }  // namespace sandbox
 
 int main(int argc, char** argv) {
-  if (argc < 2) return sandbox::Usage();
+  const std::vector<std::string> args = platform::process::ProgramArguments(argc, argv);
+  if (args.size() < 2) return sandbox::Usage();
   for (const auto& command : sandbox::Commands()) {
-    if (std::strcmp(command.name, argv[1]) == 0) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (args[1] == command.name) return command.run(std::vector<std::string>(args.begin() + 2, args.end()));
   }
   return sandbox::Usage();
 }

@@ -58,7 +58,7 @@ int Start(const std::string& dir) {
   if (Answers(dir)) return 0;
   platform::files::DeleteFile(StopFile(dir));
   // No path on either system holds a double quote, so quoting suffices.
-  const std::string self = (fs::path(platform::files::SelfDirectory()) / "qx-sandbox").string();
+  const std::string self = (fs::u8path(platform::files::SelfDirectory()) / "qx-sandbox").u8string();
   platform::process::StartOptions options;
   options.detached = true;
   const auto server = platform::process::Process::Start("\"" + self + "\" manager serve \"" + dir + "\"", options);
@@ -90,7 +90,7 @@ int Manager(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: qx-sandbox manager start|stop|status DIR\n");
     return 2;
   }
-  const std::string dir = fs::absolute(args[1]).lexically_normal().string();
+  const std::string dir = fs::absolute(fs::u8path(args[1])).lexically_normal().u8string();
   const std::string& action = args[0];
   if (action == "start") return Start(dir);
   if (action == "stop") return Stop(dir);

@@ -39,7 +39,8 @@ std::string WithoutCarriageReturns(std::string text) {
 
 std::string Shown(const std::string& text) { return "\n" + text + "\n"; }
 
-Sandbox::Sandbox(const std::string& createArgs) {
+Sandbox::Sandbox(const std::string& createArgs, const std::string& folder)
+    : root_(folder.empty() ? dir_.Path() : dir_.Path() + "/" + folder) {
   const auto created = Tool("create " + Quoted(Dir()) + " --computer-name WEB01 " + createArgs);
   EXPECT_EQ(created.exitCode, 0u) << created.err;
   // The variables qx-sandbox prints are the programs' environment.
@@ -100,7 +101,7 @@ std::optional<std::string> Sandbox::Read(const std::string& relative) const {
 }
 
 void Sandbox::Write(const std::string& relative, const std::string& content) const {
-  platform::files::CreateDirectories(fs::path(PathOf(relative)).parent_path().string());
+  platform::files::CreateDirectories(fs::u8path(PathOf(relative)).parent_path().u8string());
   platform::files::WriteAtomically(PathOf(relative), content);
 }
 
@@ -126,11 +127,11 @@ std::string Sandbox::Authorization() const { return Tool("authz list " + Quoted(
 
 std::vector<std::string> Sandbox::FilesHolding(const std::string& secret) const {
   std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(Dir())) {
+  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(Dir()))) {
     if (!entry.is_regular_file()) continue;
-    const std::string relative = fs::relative(entry.path(), Dir()).generic_string();
+    const std::string relative = fs::relative(entry.path(), fs::u8path(Dir())).generic_u8string();
     if (relative.rfind("logs/", 0) == 0) continue;
-    const auto content = platform::files::ReadAll(entry.path().string());
+    const auto content = platform::files::ReadAll(entry.path().u8string());
     if (content && content->find(secret) != std::string::npos) found.push_back(relative);
   }
   return found;

@@ -21,11 +21,15 @@ inline const std::string kKeyFilePassword = "KeyF1le-Secret-5523";
 
 class Sandbox {
  public:
-  // `createArgs`: extra arguments of "qx-sandbox create DIR".
-  explicit Sandbox(const std::string& createArgs = "");
+  // `createArgs`: extra arguments of "qx-sandbox create DIR"; `folder`: the
+  // name (UTF-8) of the sandbox's folder inside a fresh temporary folder,
+  // empty for the temporary folder itself.
+  explicit Sandbox(const std::string& createArgs = "", const std::string& folder = "");
   ~Sandbox();
 
-  const std::string& Dir() const { return dir_.Path(); }
+  const std::string& Dir() const { return root_; }
+  // The temporary folder holding the sandbox's folder.
+  const std::string& Parent() const { return dir_.Path(); }
   std::string PathOf(const std::string& relative) const;
 
   // Runs a built program of the bin folder with the given argument text.
@@ -66,6 +70,7 @@ class Sandbox {
 
  private:
   qxtest::TempDir dir_;
+  std::string root_;
   std::vector<std::unique_ptr<qxtest::ScopedEnv>> env_;
 };
 

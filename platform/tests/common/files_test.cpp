@@ -89,3 +89,17 @@ TEST(Files, AtomicWriteAndLockedUpdate) {
 }
 
 TEST(Files, SelfDirectoryHoldsTheRunningProgram) { EXPECT_TRUE(files::IsDirectory(files::SelfDirectory())); }
+
+// Names outside every ANSI code page are carried exactly: files made under
+// them are found under them, and never under a look-alike.
+TEST(Files, NonAsciiNamesAreCarriedExactly) {
+  qxtest::TempDir dir;
+  const std::string folder = dir.Path() + "/wc \xCE\xA9 \xC3\xA4";
+  ASSERT_EQ(files::CreateDirectories(folder), 0u);
+  ASSERT_TRUE(files::WriteAtomically(folder + "/f\xCE\xA9.txt", "x"));
+  EXPECT_EQ(files::ReadAll(folder + "/f\xCE\xA9.txt"), "x");
+  EXPECT_FALSE(files::IsDirectory(dir.Path() + "/wc O a"));
+  EXPECT_EQ(files::List(folder + "/*.txt"), std::vector<std::string>{"f\xCE\xA9.txt"});
+  EXPECT_EQ(files::DeleteFile(folder + "/f\xCE\xA9.txt"), 0u);
+  EXPECT_EQ(files::RemoveDirectory(folder), 0u);
+}

@@ -17,6 +17,15 @@ TEST_F(RegistryTest, StringIsStoredWithItsTerminatingZero) {
             std::wstring(L"C:\\Program Files\\\"x\"\0", 21));
 }
 
+// Characters outside the ANSI code page come back exactly, in the narrow
+// (UTF-8) form and the wide form alike: never as a look-alike ("wc O").
+TEST_F(RegistryTest, NonAsciiTextIsCarriedExactly) {
+  ASSERT_EQ(registry::WriteString(Key(), "Path", "C:\\wc \xCE\xA9 \xC3\xA4\\sendral"), 0u);
+  EXPECT_EQ(registry::ReadValue(Key(), "Path"), "C:\\wc \xCE\xA9 \xC3\xA4\\sendral\0"s);
+  EXPECT_EQ(registry::ReadValueWide(std::wstring(Key().begin(), Key().end()), L"Path"),
+            std::wstring(L"C:\\wc \u03A9 \u00E4\\sendral\0", 18));
+}
+
 TEST_F(RegistryTest, NamesIgnoreLetterCase) {
   ASSERT_EQ(registry::WriteString(Key(), "Configured", "Yes"), 0u);
   ASSERT_EQ(registry::WriteString(Key(), "CONFIGURED", "No"), 0u);
