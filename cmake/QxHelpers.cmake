@@ -7,10 +7,43 @@ function(qx_glob_sources target)
   endforeach()
 endfunction()
 
-# A program that links statically on Windows.
-function(qx_add_program name)
+# The version the programs carry in their version resource.
+set(QX_VERSION "4.1.0.0")
+
+# A program that links statically on Windows. There it carries an application
+# manifest (administrator rights, the supported Windows versions, UTF-8 as
+# its ANSI code page) and a version resource, built by the resource compiler.
+function(qx_add_program name description)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qxlib rkadminapi)
+  if(WIN32)
+    qx_add_windows_resources(${name} "${description}" requireAdministrator)
+    add_test(NAME ${name}_resources
+      COMMAND ${CMAKE_COMMAND} -DRC=${CMAKE_RC_COMPILER} -DPROGRAM=$<TARGET_FILE:${name}>
+              -DDESCRIPTION=${description} -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_resources.cmake)
+  endif()
+endfunction()
+
+# Stand-in tools and test programs on Windows: the programs' code page.
+function(qx_add_utf8_manifest name)
+  if(WIN32)
+    set(QX_UTF8_MANIFEST ${CMAKE_SOURCE_DIR}/cmake/windows/utf8.manifest)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/utf8.rc.in ${CMAKE_BINARY_DIR}/utf8.rc @ONLY)
+    target_sources(${name} PRIVATE ${CMAKE_BINARY_DIR}/utf8.rc)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/utf8.rc PROPERTIES OBJECT_DEPENDS ${QX_UTF8_MANIFEST})
+  endif()
+endfunction()
+
+function(qx_add_windows_resources name description level)
+  set(QX_PROGRAM_NAME ${name})
+  set(QX_FILE_DESCRIPTION "${description}")
+  set(QX_EXECUTION_LEVEL ${level})
+  string(REPLACE "." "," QX_VERSION_COMMAS ${QX_VERSION})
+  set(QX_MANIFEST_FILE ${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/program.manifest.in ${QX_MANIFEST_FILE} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
+  target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}.rc PROPERTIES OBJECT_DEPENDS ${QX_MANIFEST_FILE})
 endfunction()
 
 # A stand-in for one of the product's tools. It keeps the tool's exact file
@@ -18,6 +51,7 @@ endfunction()
 function(qx_add_tool target file_name)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE qxplatform)
+  qx_add_utf8_manifest(${target})
   if(WIN32)
     string(REGEX REPLACE "\\.exe$" "" base ${file_name})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${base})

@@ -37,6 +37,7 @@ function(qx_add_test name)
     return()
   endif()
   add_executable(${name} ${srcs} ${arg_SOURCES})
+  qx_add_utf8_manifest(${name})
   target_link_libraries(${name} PRIVATE qxtestsupport ${arg_ADMIN} ${arg_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
