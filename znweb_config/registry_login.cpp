@@ -12,6 +12,7 @@
 #include "messages/msgtable.h"
 #include "mfcmisc/cliParmParser.h"
 #include "product/nlcat32/nlcat32.h"
+#include "qxsetup/adminrights.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
 #include "znweb_config/config_run.h"
@@ -162,6 +163,9 @@ RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) 
   }
   TakeOptions(configOptions, state);
 
+  // Checked before the login: without the rights to write the server key
+  // and to register the service, the run would stop half-way.
+  if (!CheckAdministratorRights()) return StopClosing(2);
   if (!LogIn(state)) return {false, 2};
 
   ShowDiagnosticBox(state.verbose, "checking if already configured");

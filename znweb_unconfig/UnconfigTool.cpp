@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "product/mbfmt1/mbfmt1.h"
 #include "product/ptlnote/ptlnote.h"
+#include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"
 #include "qxsetup/ntregistryA.h"
@@ -250,6 +251,10 @@ void UnconfigTool::run(int argc, char** argv) {
   } else {
     state_.serverConfPath = qx::Format("%s/etc/sendrald.conf", state_.installPath->c_str());
   }
+
+  // The service stop is the first change: without the rights for all of the
+  // run, nothing is changed at all.
+  if (!CheckAdministratorRights()) return Stop(2, true);
 
   Diagnostic("stopping sendrald");
   StopSendralService();

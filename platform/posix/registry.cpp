@@ -40,6 +40,8 @@ bool HiveWritable(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
 }
 
+bool FolderWritable(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
 }  // namespace
 
 std::string HivePath() { return SystemRoot() + "/registry.reg"; }
@@ -58,7 +60,12 @@ std::optional<Hive> LoadHive() {
 uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing) {
   const std::string path = HivePath();
   UniqueFd lock;
-  if (const int error = LockExclusive(path, &lock); error != 0) return WindowsErrorFromErrno(error);
+  if (const int error = LockExclusive(path, &lock); error != 0) {
+    // No lock file and no right to make one: the missing right is what
+    // Windows reports, not a missing file.
+    if (error == ENOENT && !FolderWritable(SystemRoot())) return kErrorAccessDenied;
+    return WindowsErrorFromErrno(error);
+  }
   int error = 0;
   const std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text && error != ENOENT) return WindowsErrorFromErrno(error);

@@ -5,6 +5,7 @@
 #include "messages/display.h"
 #include "platform/capture.h"
 #include "platform/registry.h"
+#include "qxsetup/adminrights.h"
 #include "tests/support/testsupport.h"
 #include "znweb_config/ConfigTool.h"
 
@@ -154,4 +155,21 @@ TEST_F(StartUp, ProgramExitsWithStatus2WhenTheRuntimePathIsMissing) {
   ASSERT_TRUE(output.has_value());
   EXPECT_EQ(output->exitCode, 2u);
   EXPECT_EQ(Lines(output->err), std::string("\n") + kNoRegistryInfo + "\n");
+}
+
+// Without administrator rights the run stops before the login, with the
+// missing rights named and nothing changed.
+TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
+  temp_.Write("rt/etc/rk.conf", "[rkrte]\nuser-reg-type = merrow\n");
+  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
+  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Configured", "Yes"), 0u);
+  SetAdministratorRightsQuery([] { return AdministratorRights{false, true}; });
+  testing::internal::CaptureStderr();
+  const int status = Run({"-q", "-m", "secret"});
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetAdministratorRightsQuery(nullptr);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Lines(err), "\n" + MissingRightsText({false, true}) + "\n");  // no login report: never logged in
+  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured"), std::nullopt);
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,5 +120,23 @@ TEST_F(HiveStore, HiveTheUserMayNotWriteRefusesWrites) {
     _exit(127);
   }
   EXPECT_EQ(WaitFor(pid), static_cast<int>(platform::kErrorAccessDenied));
+  EXPECT_EQ(platform::files::ReadAll(HivePath()), before);
+}
+
+// A system folder the user may not write, holding a hive but no lock file yet:
+// the write is refused for the missing right (5), not for a missing file.
+TEST_F(HiveStore, UnwritableSystemFolderWithoutLockFileRefusesWithAccessDenied) {
+  ASSERT_EQ(registry::WriteString(kKey, "Before", "kept"), 0u);
+  ASSERT_EQ(unlink((HivePath() + ".lock").c_str()), 0);
+  const auto before = platform::files::ReadAll(HivePath());
+  std::vector<std::string> command = {Writer(), kKey, "x", "1"};
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to drop root";
+    command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  ASSERT_EQ(chmod(system_.Path().c_str(), 0555), 0);
+  ASSERT_EQ(chmod(HivePath().c_str(), 0444), 0);
+  EXPECT_EQ(WaitFor(StartWriter(command)), static_cast<int>(platform::kErrorAccessDenied));
+  chmod(system_.Path().c_str(), 0755);
   EXPECT_EQ(platform::files::ReadAll(HivePath()), before);
 }

@@ -1,0 +1,28 @@
+#include "platform/rights.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/handles.h"
+#include "platform/win32/text.h"
+
+namespace platform::rights {
+
+bool CanWriteKey(std::string_view key) {
+  const std::optional<std::wstring> path = win32::Widen(key);
+  if (!path) return true;  // no such key can exist; the reader reports it
+  win32::UniqueKey handle;
+  const LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, KEY_READ | KEY_WRITE, handle.Receive());
+  return error != ERROR_ACCESS_DENIED;
+}
+
+bool CanManageServices() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (manager == nullptr) return GetLastError() != ERROR_ACCESS_DENIED;
+  CloseServiceHandle(manager);
+  return true;
+}
+
+}  // namespace platform::rights
