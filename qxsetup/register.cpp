@@ -1,5 +1,6 @@
 #include "qxsetup/register.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/syserror.h"
 #include "qxsetup/error.h"
 #include "qxsetup/qxinstall.h"
+#include "qxsetup/servicecontrol.h"
 
 namespace {
 
@@ -27,19 +29,87 @@ std::optional<svc::Manager> OpenManager(const char* label) {
   return manager;
 }
 
-// Stops (without waiting) and deletes the service; 1 when the deletion
-// failed. A service that does not exist counts as deleted.
-int StopAndDelete(svc::Manager& manager) {
+// Waits, in rounds of StopWaitMs, until the service reports stopped, for at
+// most StopWaitLimitMs of its latest wait hint. True once it has stopped (or
+// can no longer be read, which a service that went away cannot).
+bool AwaitStopped(svc::Service& service) {
+  unsigned long waited = 0;
+  for (;;) {
+    svc::Status status;
+    if (service.QueryStatus(&status) != 0 || status.state == svc::State::Stopped) return true;
+    if (waited >= StopWaitLimitMs(status.waitHintMs)) return false;
+    const unsigned long round = StopWaitMs(status.waitHintMs);
+    ServiceWaitSleep(round);
+    waited += round;
+  }
+}
+
+// What became of the previous registration before it was deleted.
+struct Removal {
+  bool goingAway = false;  // stopping, stopped, or already marked for delete
+  bool markedBefore = false;
+  unsigned long waitHintMs = 0;
+};
+
+// Sends the stop control and, when the service is stopping (it took the
+// control now or earlier), waits for it to stop, so that the deletion does
+// not leave it marked for delete. A service that does not stop in time is
+// reported and deleted all the same.
+void StopAndAwait(svc::Service& service, Removal* removal) {
+  const bool took = service.Stop() == 0;
+  svc::Status status;
+  if (service.QueryStatus(&status) != 0 || status.state == svc::State::Stopped) {
+    removal->goingAway = true;
+    return;
+  }
+  removal->waitHintMs = status.waitHintMs;
+  if (!took && status.state != svc::State::StopPending) return;
+  removal->goingAway = true;
+  if (!AwaitStopped(service)) {
+    std::fprintf(stderr, "The service RKWeb did not stop within %lu seconds; it is deleted once it stops.\n",
+                 StopWaitLimitMs(status.waitHintMs) / 1000);
+  }
+}
+
+// Stops (awaited) and deletes the service; 1 when the deletion failed. A
+// service that does not exist counts as deleted, and so does one that an
+// earlier removal left marked for delete when the caller waits for it to go.
+int StopAndDelete(svc::Manager& manager, Removal* removal, bool awaitsDeletion) {
   uint32_t error = 0;
   auto service = manager.OpenExisting(kServiceName, &error);
-  if (!service) return 0;
-  service->Stop();  // whether it stopped shows in the deletion alone
+  if (!service) {
+    // Some managers refuse to open a service marked for delete at all.
+    if (error == platform::kErrorServiceMarkedForDelete) removal->markedBefore = removal->goingAway = true;
+    return 0;
+  }
+  StopAndAwait(*service, removal);
   error = service->Delete();
+  if (error == platform::kErrorServiceMarkedForDelete && awaitsDeletion) {
+    removal->markedBefore = removal->goingAway = true;
+    return 0;
+  }
   if (error != 0) {
     PrintSystemError("DeleteService", error);
     return 1;
   }
   return 0;
+}
+
+// Creates the service; while a deleted one of the same name is still marked
+// for delete (its process or someone's handle keeps it), tries again in
+// rounds of StopWaitMs for at most StopWaitLimitMs of its wait hint.
+std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const svc::Config& config,
+                                                   unsigned long waitHintMs, uint32_t* error) {
+  unsigned long waited = 0;
+  for (;;) {
+    std::optional<svc::Service> service = manager.Create(config, error);
+    if (service || *error != platform::kErrorServiceMarkedForDelete || waited >= StopWaitLimitMs(waitHintMs)) {
+      return service;
+    }
+    const unsigned long round = StopWaitMs(waitHintMs);
+    ServiceWaitSleep(round);
+    waited += round;
+  }
 }
 
 // The executable path of the service, or an empty optional after telling
@@ -80,13 +150,21 @@ std::wstring ServiceImagePath(const std::wstring& executable) {
 int RegisterSendralService() {
   auto manager = OpenManager("DeleteService");
   if (!manager) return 1;
-  if (StopAndDelete(*manager) != 0) return 1;
+  Removal removal;
+  if (StopAndDelete(*manager, &removal, true) != 0) return 1;
   std::optional<std::wstring> executable = ServerExecutable();
   if (!executable) return 1;
   uint32_t error = 0;
-  auto service = manager->Create({kServiceName, kDisplayName, ServiceImagePath(*executable)}, &error);
+  const svc::Config config{kServiceName, kDisplayName, ServiceImagePath(*executable)};
+  // Only a service on its way out is worth waiting for; one that ignored the
+  // stop control stays marked for delete until it ends on its own.
+  auto service = removal.goingAway ? CreateAwaitingDeletion(*manager, config, removal.waitHintMs, &error)
+                                   : manager->Create(config, &error);
   if (!service) {
-    PrintSystemError("CreateService", error);
+    // A service an earlier removal left marked for delete is reported as its
+    // deletion failing, as when nobody waited for it.
+    const bool stillMarked = removal.markedBefore && error == platform::kErrorServiceMarkedForDelete;
+    PrintSystemError(stillMarked ? "DeleteService" : "CreateService", error);
     return 1;
   }
   return 0;
@@ -95,5 +173,6 @@ int RegisterSendralService() {
 int DeleteSendralService() {
   auto manager = OpenManager("DeleteService");
   if (!manager) return 1;
-  return StopAndDelete(*manager);
+  Removal removal;
+  return StopAndDelete(*manager, &removal, false);
 }

@@ -15,16 +15,19 @@
 wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value,
                    platform::registry::View view = platform::registry::View::Native);
 
-// Removes any registration of "RKWeb" (stop control, not awaited, then
-// deletion) and registers the service anew with the server's
+// Removes any registration of "RKWeb" (stop control, a stopping service
+// awaited, then deletion; a deleted service still marked for delete awaited
+// until it goes) and registers the service anew with the server's
 // "bin\sendrald.exe" as its executable (the server key's "Path" is read in the
-// product's view). A failing manager call is printed
+// product's view). The waits are bounded by the service's wait hint
+// (StopWaitLimitMs). A failing manager call is printed
 // with its label through PrintSystemError; a missing server "Path" is shown
 // in a message box captioned "GetQXPath", even in silent mode.
 int RegisterSendralService();
 
-// Sends "RKWeb" the stop control (not awaited) and deletes it; 0 when it is
-// gone or was never there.
+// Sends "RKWeb" the stop control, waits (bounded) while it is stopping, and
+// deletes it; 0 when it is gone or was never there. A service that does not
+// stop in time is said so on standard error and deleted all the same.
 int DeleteSendralService();
 
 // The service's command line for an executable path: quoted when the path

@@ -46,6 +46,12 @@ int AwaitRunning(svc::Service& service) {
 
 unsigned long StartWaitMs(unsigned long waitHintMs) { return std::clamp(waitHintMs / 10, 1000UL, 10000UL); }
 
+unsigned long StopWaitMs(unsigned long waitHintMs) { return std::clamp(waitHintMs / 10, 250UL, 10000UL); }
+
+unsigned long StopWaitLimitMs(unsigned long waitHintMs) { return std::clamp(waitHintMs, 5000UL, 60000UL); }
+
+void ServiceWaitSleep(unsigned long milliseconds) { Sleeper()(milliseconds); }
+
 void SetStartWaitSleep(StartWaitSleep sleep) { Sleeper() = sleep ? std::move(sleep) : StartWaitSleep(RealSleep); }
 
 int StartSendralService() {

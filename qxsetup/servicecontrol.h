@@ -20,7 +20,17 @@ int StopSendralService();
 // of its wait hint, at least 1000 and at most 10000 milliseconds.
 unsigned long StartWaitMs(unsigned long waitHintMs);
 
-// Replaces the pause between status reads (tests use this so that they never
-// sleep for real seconds); an empty function restores the real sleep.
+// The pause between status reads while a service stops or goes away: a
+// tenth of its wait hint, at least 250 and at most 10000 milliseconds.
+unsigned long StopWaitMs(unsigned long waitHintMs);
+// How long a stop or a pending deletion is waited for in all: the service's
+// wait hint, at least 5000 and at most 60000 milliseconds.
+unsigned long StopWaitLimitMs(unsigned long waitHintMs);
+// Pauses between two status reads of any service wait.
+void ServiceWaitSleep(unsigned long milliseconds);
+
+// Replaces the pause between status reads of every service wait (tests use
+// this so that they never sleep for real seconds); an empty function restores
+// the real sleep.
 using StartWaitSleep = std::function<void(unsigned long milliseconds)>;
 void SetStartWaitSleep(StartWaitSleep sleep);

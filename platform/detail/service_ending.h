@@ -31,12 +31,20 @@ class ServiceEnding {
     ReportOnce();
   }
 
+  // The service has told the manager it is stopping: it has taken the stop
+  // control and ends in its own time, so the handler need not wait longer.
+  void StopPending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopPending_ = true;
+    changed_.notify_all();
+  }
+
   // The control handler, right after passing on the stop control: gives the
-  // service up to `grace` to end.
+  // service up to `grace` to end or to report that it is stopping.
   void AwaitEnd(std::chrono::milliseconds grace) {
     std::unique_lock<std::mutex> lock(mutex_);
     handlerWaiting_ = true;
-    changed_.wait_for(lock, grace, [this] { return ended_; });
+    changed_.wait_for(lock, grace, [this] { return ended_ || stopPending_; });
     handlerWaiting_ = false;
     if (ended_) ReportOnce();
     changed_.notify_all();
@@ -53,6 +61,7 @@ class ServiceEnding {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool ended_ = false;
+  bool stopPending_ = false;
   bool handlerWaiting_ = false;
   bool reported_ = false;
 };

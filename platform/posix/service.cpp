@@ -32,7 +32,7 @@ void SetError(uint32_t* error, uint32_t code) {
   if (error != nullptr) *error = code;
 }
 
-bool MarkedForDeletion(const std::string& dir) { return fs::exists(dir + "/deleted"); }
+bool MarkedForDeletion(const std::string& dir) { return fs::exists(dir + posix::kDeletedMarker); }
 
 // The state as a caller sees it: a service whose process has ended is
 // stopped, whatever it last reported.
@@ -51,10 +51,13 @@ void RemoveService(const std::wstring& name) {
   fs::remove_all(posix::RunStateDir(name), ignored);
 }
 
-// Completes a deletion that waited for the service's process to end.
+// Completes a deletion that waited for the service's process to end, when
+// the process could not complete it itself (it was killed). Never while the
+// process lives: it completes the deletion itself then, and must not remove
+// a registration made after its own.
 void SettleDeletion(const std::wstring& name) {
   const std::string dir = posix::RunStateDir(name);
-  if (MarkedForDeletion(dir) && CurrentStatus(dir).status.state == State::Stopped) RemoveService(name);
+  if (MarkedForDeletion(dir) && !posix::ProcessAlive(dir)) RemoveService(name);
 }
 
 std::optional<std::string> ImagePath(const std::wstring& name) {
@@ -185,7 +188,7 @@ uint32_t Service::Delete() {
     return 0;
   }
   // Still running: the service goes when its process ends.
-  if (!platform::files::WriteAtomically(impl_->dir + "/deleted", "")) return kErrorAccessDenied;
+  if (!platform::files::WriteAtomically(impl_->dir + posix::kDeletedMarker, "")) return kErrorAccessDenied;
   return kErrorSuccess;
 }
 

@@ -44,4 +44,8 @@ bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status);
 // Whether a process holds the service's lock.
 bool ProcessAlive(const std::string& dir);
 
+// The file in the run-state folder that marks a service deleted while its
+// process still ran; the deletion completes once the process has ended.
+constexpr const char* kDeletedMarker = "/deleted";
+
 }  // namespace platform::service::posix

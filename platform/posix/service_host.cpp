@@ -9,12 +9,14 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/detail/service_ending.h"
 #include "platform/posix/service_channel.h"
+#include "platform/registry.h"
 
 namespace platform::service {
 
@@ -49,9 +51,12 @@ class Host : public StatusReporter {
   }
 
   void Report(State state, uint32_t waitHintMs, bool acceptsStop) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    status_.status = {state, waitHintMs, acceptsStop};
-    Publish();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_.status = {state, waitHintMs, acceptsStop};
+      Publish();
+    }
+    if (state == State::StopPending) ending_.StopPending();
   }
 
   int Run(const ServiceMain& serviceMain) {
@@ -109,9 +114,18 @@ class Host : public StatusReporter {
   std::atomic<bool> finishing_{false};
 };
 
+// A service deleted while it ran goes as soon as it has ended, as on
+// Windows, not only when someone next opens it.
+void FinishDeletionIfMarked(const std::wstring& name, const std::string& dir) {
+  if (::access((dir + posix::kDeletedMarker).c_str(), F_OK) != 0) return;
+  platform::registry::DeleteKeyTree(posix::ConfigKey(name));
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 }  // namespace
 
-int RunService(const std::wstring& /*name*/, const ServiceMain& serviceMain, bool* ok) {
+int RunService(const std::wstring& name, const ServiceMain& serviceMain, bool* ok) {
   std::optional<Channel> channel = TakeChannel();
   if (ok != nullptr) *ok = channel.has_value();
   if (!channel) return 1;
@@ -120,8 +134,11 @@ int RunService(const std::wstring& /*name*/, const ServiceMain& serviceMain, boo
   sigemptyset(&stopSignal);
   sigaddset(&stopSignal, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignal, nullptr);
+  const std::string dir = channel->dir;
   Host host(std::move(*channel));
-  return host.Run(serviceMain);
+  const int exitCode = host.Run(serviceMain);
+  FinishDeletionIfMarked(name, dir);
+  return exitCode;
 }
 
 }  // namespace platform::service

@@ -25,8 +25,11 @@ class Host : public StatusReporter {
   }
 
   void Report(State state, uint32_t waitHintMs, bool acceptsStop) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SetStatus(state, waitHintMs, acceptsStop);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      SetStatus(state, waitHintMs, acceptsStop);
+    }
+    if (state == State::StopPending) ending_.StopPending();
   }
 
   int ExitCode() const { return exitCode_; }

@@ -1,6 +1,7 @@
 #include "sandbox/sendrald/server.h"
 
 #include <chrono>
+#include <thread>
 
 #include "platform/files.h"
 #include "sandbox/common/sandbox.h"
@@ -37,6 +38,18 @@ int RunIgnoringStop(platform::service::StatusReporter& reporter, platform::servi
   return 0;
 }
 
+// Told to take its time over stopping, the server stays stop-pending for
+// the control file's time, its hint telling the manager how long.
+void StopSlowly(platform::service::StatusReporter& reporter) {
+  const int pendingMs = ControlValue("stop_pending_ms");
+  if (pendingMs <= 0) return;
+  const auto until = std::chrono::steady_clock::now() + milliseconds(pendingMs);
+  while (std::chrono::steady_clock::now() < until) {
+    reporter.Report(State::StopPending, static_cast<uint32_t>(pendingMs), false);
+    std::this_thread::sleep_for(kControlPoll);
+  }
+}
+
 }  // namespace
 
 int Serve(platform::service::StatusReporter& reporter, platform::service::StopSignal& stop) {
@@ -56,6 +69,7 @@ int Serve(platform::service::StatusReporter& reporter, platform::service::StopSi
   reporter.Report(State::Running, 0, true);
   while (!stop.WaitFor(milliseconds(60000))) {
   }
+  StopSlowly(reporter);
   return 0;
 }
 

@@ -155,6 +155,79 @@ TEST_F(ServiceTest, RegisteringWhileTheOldServiceKeepsRunningFailsAtCreation) {
   EXPECT_TRUE(ServiceSandbox::AwaitState(std::nullopt));
 }
 
+// A server that stays stop-pending for a while is waited for, in rounds of a
+// tenth of its hint (at least 250 ms), and then deleted outright rather than
+// left marked for delete.
+TEST_F(ServiceTest, DeletingASlowlyStoppingServiceWaitsUntilItHasStopped) {
+  SetStartWaitSleep([this](unsigned long ms) {
+    waits_.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  sandbox_.Control("stop_pending_ms=300\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  waits_.clear();
+  const Printed printed = Capture(DeleteSendralService);
+  EXPECT_EQ(printed.result, 0);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err, "");
+  EXPECT_EQ(ServiceSandbox::State(), std::nullopt);
+  EXPECT_FALSE(waits_.empty());
+  for (unsigned long wait : waits_) EXPECT_EQ(wait, 250u);
+}
+
+// Stopping first and deleting later (as the unconfiguration does) waits the
+// same way: the service is stop-pending when the deletion comes.
+TEST_F(ServiceTest, DeletingAfterAnEarlierStopWaitsForTheStop) {
+  SetStartWaitSleep([](unsigned long) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+  sandbox_.Control("stop_pending_ms=300\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  ASSERT_EQ(StopSendralService(), 0);
+  EXPECT_EQ(Capture(DeleteSendralService).result, 0);
+  EXPECT_EQ(ServiceSandbox::State(), std::nullopt);
+}
+
+TEST_F(ServiceTest, AServiceThatDoesNotStopInTimeIsSaidSoAndDeletedOnceItEnds) {
+  sandbox_.Control("stop_pending_ms=3000\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  const Printed printed = Capture(DeleteSendralService);
+  EXPECT_EQ(printed.result, 0);
+  EXPECT_EQ(printed.err, "The service RKWeb did not stop within 5 seconds; it is deleted once it stops.\n");
+  // The deletion completes as soon as the process has ended.
+  EXPECT_TRUE(ServiceSandbox::AwaitState(std::nullopt));
+}
+
+// A registration that an earlier removal left marked for delete is waited
+// for until it goes, and the service is then registered anew.
+TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
+  SetStartWaitSleep([this](unsigned long ms) {
+    waits_.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  sandbox_.Control("stop_pending_ms=400\n");
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  {
+    // An earlier removal that did not wait: stop control, then deletion.
+    uint32_t error = 0;
+    auto manager = platform::service::Manager::Open(&error);
+    ASSERT_TRUE(manager.has_value());
+    auto service = manager->OpenExisting(L"RKWeb", &error);
+    ASSERT_TRUE(service.has_value());
+    service->Stop();
+    ASSERT_EQ(service->Delete(), 0u);
+  }
+  waits_.clear();
+  const Printed printed = Capture(RegisterSendralService);
+  EXPECT_EQ(printed.result, 0) << printed.out << printed.err;
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
+  EXPECT_FALSE(waits_.empty());
+  EXPECT_EQ(StartSendralService(), 0);
+}
+
 TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
   platform::registry::DeleteValue(qxtest::kServerKey, "Path");
   const int silent = qx_silent;

@@ -16,6 +16,26 @@ TEST(StartWaitMs, IsATenthOfTheHintWithinOneAndTenSeconds) {
   for (const auto& c : cases) EXPECT_EQ(StartWaitMs(c.hint), c.wait) << "hint " << c.hint;
 }
 
+TEST(StopWait, RoundsAreATenthOfTheHintAndTheWholeWaitIsTheHintWithinFiveAndSixtySeconds) {
+  const struct {
+    unsigned long hint;
+    unsigned long round;
+    unsigned long limit;
+  } cases[] = {
+      {0, 250, 5000},
+      {2500, 250, 5000},
+      {3000, 300, 5000},
+      {30000, 3000, 30000},
+      {60000, 6000, 60000},
+      {100000, 10000, 60000},
+      {4000000000UL, 10000, 60000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StopWaitMs(c.hint), c.round) << "hint " << c.hint;
+    EXPECT_EQ(StopWaitLimitMs(c.hint), c.limit) << "hint " << c.hint;
+  }
+}
+
 TEST(ServiceImagePath, QuotesAPathHoldingABlank) {
   const struct {
     std::wstring executable;
