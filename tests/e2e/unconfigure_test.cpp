@@ -3,6 +3,9 @@
 
 #include "platform/capture.h"
 #include "platform/files.h"
+#include "platform/service.h"
+#include "qxsetup/register.h"
+#include "qxsetup/servicecontrol.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
@@ -114,6 +117,51 @@ TEST(Unconfigure, NoTerminalCountsAsNo) {
   const auto run = sandbox.Unconfig("");
   EXPECT_EQ(run.exitCode, 2u) << run.err;
   EXPECT_TRUE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A server that takes its time to stop: the unconfiguration waits for it, so
+// the next configuration finds no service marked for delete.
+TEST(SlowServiceStop, UnconfigureWaitsSoThatTheNextConfigurationSucceeds) {
+  Sandbox sandbox;
+  sandbox.Control("sendrald.exe", "stop_pending_ms=1500\n");
+  ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+  const auto unconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(unconfig.exitCode, 0u) << unconfig.err;
+  EXPECT_EQ(sandbox.ServiceState(), "absent");
+  const auto again = sandbox.Config(kPw + " -q");
+  EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
+  EXPECT_EQ(sandbox.ServiceState(), "running");
+}
+
+// A removal that did not wait left the service marked for delete: the
+// configuration waits for it to go before it registers the service anew.
+TEST(SlowServiceStop, ConfigureWaitsForAServiceStillMarkedForDelete) {
+  Sandbox sandbox;
+  ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+  ASSERT_EQ(sandbox.Unconfig("-deconfig " + kPw + " -q").exitCode, 0u);
+  // The server of an earlier installation, running and stopping slowly.
+  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(StartSendralService(), 0);
+  sandbox.Control("sendrald.exe", "stop_pending_ms=1500\n");
+  {
+    uint32_t error = 0;
+    auto manager = platform::service::Manager::Open(&error);
+    ASSERT_TRUE(manager.has_value());
+    auto service = manager->OpenExisting(L"RKWeb", &error);
+    ASSERT_TRUE(service.has_value());
+    service->Stop();
+    ASSERT_EQ(service->Delete(), 0u);
+  }
+  EXPECT_NE(sandbox.ServiceState(), "absent");  // still marked for delete
+  const auto config = sandbox.Config(kPw + " -q");
+  EXPECT_EQ(config.exitCode, 0u) << config.out << config.err;
+  EXPECT_EQ(sandbox.ServiceState(), "running");
 }
 
 }  // namespace
