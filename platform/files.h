@@ -6,6 +6,7 @@
 // error code, 0 for success; lookups give an empty optional when absent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -59,6 +60,20 @@ std::optional<std::string> ReadAll(std::string_view path);
 // With `textMode`, each "\n" of the content is written as the platform's
 // line end (CR LF on Windows, LF on Linux), as a file opened with "wt" would.
 bool WriteAtomically(std::string_view path, std::string_view content, bool textMode = false);
+// Windows refuses to replace a file while another process holds it open
+// without delete sharing (an editor, a log viewer, a backup agent). The
+// replace is then tried again `rounds` times with `pause` between tries, and
+// after that the file is rewritten in place, which such readers allow. The
+// replaced file keeps its security either way. Tests put a pause in place
+// that does not sleep; an empty pause restores the real one. Linux renames
+// over open files, so nothing waits there.
+struct ReplaceRetry {
+  int rounds = 20;
+  std::chrono::milliseconds interval{50};
+  std::function<void(std::chrono::milliseconds)> pause;
+};
+void SetReplaceRetry(ReplaceRetry retry);
+
 // Read-modify-write under an exclusive lock (a lock file beside the target).
 // `change` gets the current content (empty optional when the file is missing)
 // and returns the new content, or an empty optional to leave the file alone.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/detail/replace_retry.h"
 #include "platform/files.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
@@ -68,6 +69,44 @@ uint32_t OnWidePath(std::string_view path, Call call) {
 DWORD Attributes(std::string_view path) {
   const std::optional<std::wstring> wide = win32::Widen(path);
   return wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+// Puts the new file in place of the old one. An existing file is replaced
+// with ReplaceFileW, which keeps its security descriptor and attributes; a
+// new one is moved into place.
+bool ReplaceOrMove(const std::wstring& temporary, const std::wstring& target) {
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                        nullptr) != 0;
+  }
+  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// A reader holding the file open without delete sharing refuses the replace
+// for as long as it holds it: tries again a few times.
+bool RetryReplace(const std::wstring& temporary, const std::wstring& target) {
+  const ReplaceRetry& retry = detail::CurrentReplaceRetry();
+  for (int round = 0; round < retry.rounds; ++round) {
+    retry.pause(retry.interval);
+    if (ReplaceOrMove(temporary, target)) return true;
+  }
+  return false;
+}
+
+// The last resort while the reader stays: the content written over the old
+// file's own, which such readers allow (they share writing). The file keeps
+// its security; only this write is not atomic.
+bool RewriteInPlace(const std::wstring& target, std::string_view content) {
+  UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  while (!content.empty()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
+    if (!WriteFile(file.Get(), content.data(), chunk, &written, nullptr)) return false;
+    content.remove_prefix(written);
+  }
+  return SetEndOfFile(file.Get()) != 0 && FlushFileBuffers(file.Get()) != 0;
 }
 
 }  // namespace
@@ -160,9 +199,11 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool textM
     DeleteFileW(temporary.c_str());
     return false;
   }
-  if (MoveFileExW(temporary.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const bool replaced = ReplaceOrMove(temporary, *target) || RetryReplace(temporary, *target) ||
+                        (Attributes(path) != INVALID_FILE_ATTRIBUTES &&
+                         RewriteInPlace(*target, textMode ? WithCrLf(content) : std::string(content)));
   DeleteFileW(temporary.c_str());
-  return false;
+  return replaced;
 }
 
 bool UpdateLocked(std::string_view path,

@@ -90,6 +90,26 @@ TEST(Files, AtomicWriteAndLockedUpdate) {
 
 TEST(Files, SelfDirectoryHoldsTheRunningProgram) { EXPECT_TRUE(files::IsDirectory(files::SelfDirectory())); }
 
+// A reader that holds the file open without delete sharing (as the C
+// runtime's fopen does on Windows) cannot stop the write: the replace is
+// tried again, then the file is rewritten in place.
+TEST(Files, AtomicWriteSucceedsWhileAReaderHoldsTheFileOpen) {
+  qxtest::TempDir dir;
+  int pauses = 0;
+  files::SetReplaceRetry({3, std::chrono::milliseconds(50), [&](std::chrono::milliseconds) { ++pauses; }});
+  for (const std::string& old : {std::string("old content that is longer than the new\n"), std::string("x\n")}) {
+    const std::string path = dir.Write("held.conf", old);
+    {
+      files::unique_file reader = files::Open(path, "rb");
+      ASSERT_TRUE(reader);
+      EXPECT_TRUE(files::WriteAtomically(path, "new\n"));
+    }
+    EXPECT_EQ(files::ReadAll(path), "new\n");
+  }
+  files::SetReplaceRetry({});
+  EXPECT_LE(pauses, 6);
+}
+
 // Names outside every ANSI code page are carried exactly: files made under
 // them are found under them, and never under a look-alike.
 TEST(Files, NonAsciiNamesAreCarriedExactly) {
