@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "messages/msgtable.h"
+#include "platform/console.h"
 #include "platform/msgbox.h"
 #include "product/mbfmt1/mbfmt1.h"
 
@@ -16,8 +18,8 @@ void SetSilentFromArguments(int argc, char** argv) {
 }
 
 void display_message(const char* text) {
-  mbfmt_fprintf(stderr, "\n%s\n", text);
-  std::fflush(stderr);
+  // Wide on a console, so that a translated text reads right there.
+  platform::console::WriteError("\n" + std::string(text) + "\n");
   if (qx_silent != 0) return;
   platform::msgbox::Box box;
   box.text = text;

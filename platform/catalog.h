@@ -7,6 +7,7 @@
 // escapes), found along the same path.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,15 @@ namespace platform::catalog {
 // The separator between the templates of NLSPATH: ":" on Linux, ";" on
 // Windows (where ":" follows a drive letter).
 char MessagePathSeparator();
+
+// The user's interface language as a locale name ("de_DE"), asked of the
+// system: Windows: GetUserDefaultUILanguage, since Windows sets none of
+// LC_ALL, LC_MESSAGES and LANG; Linux: none. It chooses the catalog's
+// language when those three variables are all unset or empty.
+std::optional<std::string> UserInterfaceLocale();
+// Tests answer for the system; an empty function restores the real query.
+using UiLocaleQuery = std::function<std::optional<std::string>()>;
+void SetUiLocaleQuery(UiLocaleQuery query);
 
 enum class OpenStatus {
   Opened,

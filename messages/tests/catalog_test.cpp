@@ -1,3 +1,5 @@
+#include "platform/catalog.h"
+
 #include <gtest/gtest.h>
 
 #include "messages/format.h"
@@ -106,4 +108,27 @@ TEST_F(Catalog, TamperedTextsFallBackToTheDefaults) {
       {MSG_NO_REGISTRY_INFO, "Could not get configuration information from Hallgard Registry"},
   };
   for (const auto& c : cases) EXPECT_STREQ(win32_catgets(c.number), c.expected) << c.number;
+}
+
+// Windows sets none of the locale variables: the user's interface language
+// chooses the catalog then, and only then.
+TEST_F(Catalog, UserInterfaceLanguageChoosesWhenNoVariableIsSet) {
+  ASSERT_EQ(init_nlspath(), 0);
+  const struct {
+    std::optional<std::string> lang;
+    std::optional<std::string> uiLocale;
+    const char* error;
+  } cases[] = {
+      {std::nullopt, "de_DE", "Fehler"},     {std::nullopt, "de_AT", "Fehler"},
+      {std::nullopt, std::nullopt, "Error"}, {std::nullopt, "en_US", "Error"},
+      {std::string("C"), "de_DE", "Error"},  {std::string("de_DE.UTF-8"), "en_US", "Fehler"},
+  };
+  for (const auto& c : cases) {
+    qxtest::ScopedEnv lang("LANG", c.lang);
+    platform::catalog::SetUiLocaleQuery([&] { return c.uiLocale; });
+    ASSERT_EQ(Open(), 0);
+    EXPECT_STREQ(win32_catgets(MSG_ERROR), c.error) << c.lang.value_or("-") << " / " << c.uiLocale.value_or("-");
+    win32_catclose();
+  }
+  platform::catalog::SetUiLocaleQuery(nullptr);
 }

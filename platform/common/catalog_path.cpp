@@ -7,17 +7,21 @@ namespace platform::catalog {
 
 namespace {
 
-std::string EnvironmentValue(const char* name) {
-  return env::Get(name).value_or(std::string());
+std::string EnvironmentValue(const char* name) { return env::Get(name).value_or(std::string()); }
+
+UiLocaleQuery& Query() {
+  static UiLocaleQuery query = QueryUserInterfaceLocale;
+  return query;
 }
 
-// The locale that chooses the catalog's language, as catopen takes it.
+// The locale that chooses the catalog's language, as catopen takes it; the
+// user's interface language where no variable names one.
 std::string MessagesLocale() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     std::string value = EnvironmentValue(name);
     if (!value.empty()) return value;
   }
-  return "C";
+  return UserInterfaceLocale().value_or("C");
 }
 
 // language[_territory][.codeset][@modifier]
@@ -74,6 +78,12 @@ std::string ExpandTemplate(const std::string& pattern, const std::string& name, 
 }
 
 }  // namespace
+
+std::optional<std::string> UserInterfaceLocale() { return Query()(); }
+
+void SetUiLocaleQuery(UiLocaleQuery query) {
+  Query() = query ? std::move(query) : UiLocaleQuery(QueryUserInterfaceLocale);
+}
 
 std::vector<std::string> CatalogCandidates(const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return {name};

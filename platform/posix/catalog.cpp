@@ -9,6 +9,9 @@ namespace platform::catalog {
 
 char MessagePathSeparator() { return ':'; }
 
+// The locale variables alone choose the language on Linux.
+std::optional<std::string> QueryUserInterfaceLocale() { return std::nullopt; }
+
 struct Catalog::Impl {
   nl_catd handle;
   ~Impl() { catclose(handle); }

@@ -1,11 +1,14 @@
 // Catalogs on Windows: the message source itself, read whole when opened.
 #include "platform/catalog.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <map>
 
 #include "platform/detail/catalog_path.h"
 #include "platform/files.h"
+#include "platform/win32/text.h"
 
 namespace platform::catalog {
 
@@ -88,6 +91,19 @@ bool ParseSource(const std::string& source, Catalog::Impl* impl) {
 }  // namespace
 
 char MessagePathSeparator() { return ';'; }
+
+// "de-DE" as Windows names the user's interface language, given as "de_DE".
+std::optional<std::string> QueryUserInterfaceLocale() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  const LCID lcid = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(lcid, name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return std::nullopt;
+  std::optional<std::string> locale = win32::Narrow(name);
+  if (!locale || locale->empty()) return std::nullopt;
+  for (char& c : *locale) {
+    if (c == '-') c = '_';
+  }
+  return locale;
+}
 
 OpenStatus Catalog::Open(const std::string& name, std::optional<Catalog>* catalog) {
   for (const std::string& path : CatalogCandidates(name)) {

@@ -125,6 +125,20 @@ TEST(Unconfigure, NoTerminalCountsAsNo) {
 namespace e2e {
 namespace {
 
+// The German catalog's texts reach standard error exactly, umlauts included
+// (redirected output: the bytes of the ANSI code page, UTF-8 under the
+// programs' manifest).
+TEST(TranslatedTexts, GermanMessageReachesStandardErrorExactly) {
+  Sandbox sandbox;
+  qxtest::ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
+  const auto run = sandbox.Unconfig("-q -bogus");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err.rfind("\n\nFehler:  ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("bogus ist keine g\xC3\xBCltige Option und kein g\xC3\xBCltiger Optionswert.\n\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // A server that takes its time to stop: the unconfiguration waits for it, so
 // the next configuration finds no service marked for delete.
 TEST(SlowServiceStop, UnconfigureWaitsSoThatTheNextConfigurationSucceeds) {
