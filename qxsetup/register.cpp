@@ -84,6 +84,8 @@ int StopAndDelete(svc::Manager& manager, Removal* removal, bool awaitsDeletion) 
   }
   StopAndAwait(*service, removal);
   error = service->Delete();
+  // Gone while it was awaited: its earlier deletion has completed.
+  if (error == platform::kErrorServiceDoesNotExist) return 0;
   if (error == platform::kErrorServiceMarkedForDelete && awaitsDeletion) {
     removal->markedBefore = removal->goingAway = true;
     return 0;
