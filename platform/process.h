@@ -18,8 +18,9 @@ namespace platform::process {
 // of CommandLineToArgvW and the C runtime: blanks and tabs separate, double
 // quotes group, 2n backslashes before a quote give n and the quote toggles,
 // 2n+1 give n and a literal quote, "" inside quotes gives a literal quote.
-// The first token (the program) follows the program-name rule: quotes only
-// group, backslashes are taken as they stand.
+// The first token (the program) follows the program-name rule: opened by a
+// quote it runs to the next quote, otherwise to the first blank or tab;
+// backslashes are taken as they stand.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // The arguments the system itself takes from the line: CommandLineToArgvW on

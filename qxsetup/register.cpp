@@ -145,7 +145,10 @@ wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value, platform::registry:
 }
 
 std::wstring ServiceImagePath(const std::wstring& executable) {
-  if (executable.find(L' ') == std::wstring::npos) return executable;
+  // A blank or a tab ends an unquoted program token; a quoted one ends at
+  // the next quote, so a path holding both cannot be written at all.
+  if (executable.find_first_of(L" \t") == std::wstring::npos) return executable;
+  if (executable.find(L'"') != std::wstring::npos) return std::wstring();
   return L"\"" + executable + L"\"";
 }
 
@@ -156,8 +159,13 @@ int RegisterSendralService() {
   if (StopAndDelete(*manager, &removal, true) != 0) return 1;
   std::optional<std::wstring> executable = ServerExecutable();
   if (!executable) return 1;
+  const std::wstring image = ServiceImagePath(*executable);
+  if (image.empty()) {
+    PrintSystemError("CreateService", platform::kErrorInvalidParameter);
+    return 1;
+  }
   uint32_t error = 0;
-  const svc::Config config{kServiceName, kDisplayName, ServiceImagePath(*executable)};
+  const svc::Config config{kServiceName, kDisplayName, image};
   // Only a service on its way out is worth waiting for; one that ignored the
   // stop control stays marked for delete until it ends on its own.
   auto service = removal.goingAway ? CreateAwaitingDeletion(*manager, config, removal.waitHintMs, &error)

@@ -31,6 +31,7 @@ int RegisterSendralService();
 int DeleteSendralService();
 
 // The service's command line for an executable path: quoted when the path
-// holds a blank, so that the manager cannot take a shorter prefix of it for
-// the program.
+// holds a blank or a tab, so that the manager cannot take a shorter prefix
+// of it for the program; empty when the path holds such a character and a
+// quote as well (no command line names it).
 std::wstring ServiceImagePath(const std::wstring& executable);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/process.h"
@@ -13,20 +14,20 @@ std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
   return pos;
 }
 
-// The program token: quotes only group, backslashes count as they stand.
+// The program token, as the system reads it: a token that opens with a
+// quote runs to the next quote, whatever lies between; any other token runs
+// to the first blank or tab, quotes included. Backslashes count as they
+// stand.
 std::size_t ReadProgram(std::string_view line, std::size_t pos, std::string* token) {
-  bool quoted = false;
-  for (; pos < line.size(); ++pos) {
-    const char c = line[pos];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (IsBlank(c) && !quoted) {
-      break;
-    } else {
-      token->push_back(c);
-    }
+  if (line[pos] == '"') {
+    const std::size_t close = line.find('"', pos + 1);
+    const std::size_t end = close == std::string_view::npos ? line.size() : close;
+    token->assign(line.substr(pos + 1, end - pos - 1));
+    return close == std::string_view::npos ? end : close + 1;
   }
-  return pos;
+  const std::size_t end = std::min(line.find_first_of(" \t", pos), line.size());
+  token->assign(line.substr(pos, end - pos));
+  return end;
 }
 
 // One argument after the program, by the C runtime's rules.

@@ -8,37 +8,12 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/posix/text.h"
 #include "platform/system.h"
 
 namespace platform::service::posix {
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) AppendUtf8(out, static_cast<uint32_t>(c));
-  return out;
-}
+std::string Utf8(const std::wstring& text) { return platform::posix::NarrowFromWide(text); }
 
 std::string ConfigKey(const std::wstring& name) { return "SYSTEM\\CurrentControlSet\\Services\\" + Utf8(name); }
 

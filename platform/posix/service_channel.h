@@ -31,6 +31,8 @@ struct ChannelStatus {
   uint32_t controlsHandled = 0;
 };
 
+// The narrow form the registry keeps (posix/text.h): byte for byte what the
+// wide text was read from.
 std::string Utf8(const std::wstring& text);
 
 // The registry key of the service's configuration.

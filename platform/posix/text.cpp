@@ -6,6 +6,9 @@ namespace platform::posix {
 
 namespace {
 
+// Where the stray bytes 0x80-0xFF go in the wide form.
+constexpr uint32_t kStrayByteBase = 0xDC00;
+
 // Length of the UTF-8 sequence starting with `lead`, 0 when it cannot start
 // one.
 size_t SequenceLength(unsigned char lead) {
@@ -16,7 +19,11 @@ size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
-bool DecodeSequence(std::string_view text, size_t length, wchar_t* out) {
+// The smallest code point that needs `length` bytes: shorter (overlong)
+// forms are not valid, or one character would have several spellings.
+constexpr uint32_t kMinimumOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
+bool DecodeSequence(std::string_view text, size_t length, uint32_t* out) {
   if (length == 0 || length > text.size()) return false;
   static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   uint32_t code = static_cast<unsigned char>(text[0]) & kLeadMask[length];
@@ -25,8 +32,30 @@ bool DecodeSequence(std::string_view text, size_t length, wchar_t* out) {
     if ((next & 0xC0) != 0x80) return false;
     code = (code << 6) | (next & 0x3F);
   }
-  *out = static_cast<wchar_t>(code);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  if (code < kMinimumOfLength[length] || code > 0x10FFFF || surrogate) return false;
+  *out = code;
   return true;
+}
+
+bool IsStrayByte(uint32_t code) { return code >= kStrayByteBase + 0x80 && code <= kStrayByteBase + 0xFF; }
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
 }
 
 }  // namespace
@@ -34,13 +63,14 @@ bool DecodeSequence(std::string_view text, size_t length, wchar_t* out) {
 std::wstring WideFromNarrow(std::string_view text) {
   std::wstring result;
   while (!text.empty()) {
-    const size_t length = SequenceLength(static_cast<unsigned char>(text[0]));
-    wchar_t decoded = 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t length = SequenceLength(lead);
+    uint32_t decoded = 0;
     if (DecodeSequence(text, length, &decoded)) {
-      result += decoded;
+      result += static_cast<wchar_t>(decoded);
       text.remove_prefix(length);
     } else {
-      result += static_cast<wchar_t>(static_cast<unsigned char>(text[0]));
+      result += static_cast<wchar_t>(kStrayByteBase + lead);
       text.remove_prefix(1);
     }
   }
@@ -51,20 +81,10 @@ std::string NarrowFromWide(std::wstring_view text) {
   std::string result;
   for (wchar_t wc : text) {
     const auto code = static_cast<uint32_t>(wc);
-    if (code < 0x80) {
-      result += static_cast<char>(code);
-    } else if (code < 0x800) {
-      result += static_cast<char>(0xC0 | (code >> 6));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      result += static_cast<char>(0xE0 | (code >> 12));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
+    if (IsStrayByte(code)) {
+      result += static_cast<char>(code - kStrayByteBase);
     } else {
-      result += static_cast<char>(0xF0 | (code >> 18));
-      result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
+      AppendUtf8(result, code);
     }
   }
   return result;

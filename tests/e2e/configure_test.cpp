@@ -2,6 +2,10 @@
 // against sandbox installations, as an operator runs them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -336,6 +340,50 @@ TEST(ConfigureFailureDetails, UsageListingGoesToStandardOutput) {
   Sandbox sandbox;
   const auto run = sandbox.Config("-?");
   EXPECT_TRUE(Contains(run.out, "\nUsage:  znweb_config   options\n")) << run.out;
+}
+
+// The server's installation moved to a folder named `name`; the server
+// key's "Path" names it byte for byte. False when the file system cannot
+// hold such a name.
+bool MoveServerTo(const Sandbox& sandbox, const std::string& name) {
+  if (std::rename(sandbox.PathOf("sendral").c_str(), sandbox.PathOf(name).c_str()) != 0) return false;
+  std::string path = platform::registry::ReadValue(kServerKey, "Path").value_or("");
+  path = path.substr(0, path.find('\0'));
+  const auto at = path.rfind("sendral");
+  if (at == std::string::npos) return false;
+  path.replace(at, std::string("sendral").size(), name);
+  return platform::registry::WriteString(kServerKey, "Path", path) == 0;
+}
+
+// A program planted by someone else: it leaves `marker` behind if it ever runs.
+void Plant(const Sandbox& sandbox, const std::string& relative, const std::string& marker) {
+  sandbox.Write(relative, "#!/bin/sh\n: > '" + sandbox.PathOf(marker) + "'\n");
+  std::filesystem::permissions(sandbox.PathOf(relative), std::filesystem::perms::owner_all);
+}
+
+// The service must start exactly the stored program: a "Path" whose bytes
+// are not UTF-8 is not re-encoded, and one holding a tab is not cut there.
+TEST(ConfigureServicePath, ThePlantedLookAlikeNeverRuns) {
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string planted;
+  } cases[] = {
+      {"Latin1", "sendr\xE9l", "sendr\xC3\xA9l/bin/sendrald.exe"},
+      {"Tab", "send\tral", "send"},
+  };
+  for (const auto& c : cases) {
+    Sandbox sandbox;
+    if (!MoveServerTo(sandbox, c.folder)) {
+      std::cout << c.name << ": the file system holds no such folder name here\n";
+      continue;
+    }
+    Plant(sandbox, c.planted, "planted-ran");
+    const auto run = sandbox.Config(kPw + " -q");
+    EXPECT_EQ(run.exitCode, 0u) << c.name << "\n" << run.out << run.err;
+    EXPECT_EQ(sandbox.ServiceState(), "running") << c.name;
+    EXPECT_FALSE(sandbox.Read("planted-ran").has_value()) << c.name << ": the planted program ran";
+  }
 }
 
 }  // namespace

@@ -96,6 +96,28 @@ TEST(BuildCommandLine, TheSystemsOwnParserReadsTheSameArguments) {
   }
 }
 
+// The program token ends where the system ends it: at the closing quote of
+// a quoted token, at the first blank or tab of any other.
+TEST(SplitCommandLine, TheProgramTokenEndsWhereTheSystemEndsIt) {
+  const struct {
+    const char* line;
+    Args expected;
+  } cases[] = {
+      {"\"C:\\Program Files\\x.exe\" -p", {"C:\\Program Files\\x.exe", "-p"}},
+      {"C:\\Srv\\x.exe -p", {"C:\\Srv\\x.exe", "-p"}},
+      {"C:\\Send\tral\\x.exe", {"C:\\Send", "ral\\x.exe"}},
+      {"\"C:\\Send\tral\\x.exe\"", {"C:\\Send\tral\\x.exe"}},
+      {"\"C:\\a\"b c", {"C:\\a", "b", "c"}},
+      {"C:\\a\"b c\"d", {"C:\\a\"b", "cd"}},
+      {"\"C:\\unclosed x", {"C:\\unclosed x"}},
+      {"C:\\dir\\\\ x", {"C:\\dir\\\\", "x"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::process::SplitCommandLine(c.line), c.expected) << c.line;
+    EXPECT_EQ(platform::process::SystemArguments(c.line), c.expected) << c.line;
+  }
+}
+
 TEST(BuildCommandLine, OrdinaryValuesGiveThePlainFormattedLine) {
   const struct {
     qx::CommandLine built;

@@ -6,6 +6,7 @@
 
 #include "messages/display.h"
 #include "messages/msgtable.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "qxsetup/register.h"
@@ -66,6 +67,21 @@ TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
   EXPECT_EQ(StoredText("ObjectName"), "LocalSystem");
   EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Start"), std::string("\3\0\0\0", 4));
   EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Type"), std::string("\x10\0\0\0", 4));
+}
+
+// The manager must start exactly the program the server key names, whatever
+// bytes its path holds (a quote cannot appear in a path on Windows).
+TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
+  for (int byte = 0x01; byte <= 0xFF; ++byte) {
+    if (byte == '"') continue;
+    const std::string dir = "C:\\Srv" + std::string(1, static_cast<char>(byte)) + "x";
+    ASSERT_EQ(platform::registry::WriteString(qxtest::kServerKey, "Path", dir), 0u);
+    ASSERT_EQ(RegisterSendralService(), 0) << "byte " << byte;
+    const std::vector<std::string> words = platform::process::SplitCommandLine(StoredText("ImagePath"));
+    ASSERT_FALSE(words.empty()) << "byte " << byte;
+    EXPECT_EQ(words.front(), dir + "\\bin\\sendrald.exe") << "byte " << byte;
+    EXPECT_EQ(words.size(), 1u) << "byte " << byte;
+  }
 }
 
 TEST_F(ServiceTest, StartsARegisteredServiceAndStopsIt) {

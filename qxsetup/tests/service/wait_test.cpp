@@ -48,4 +48,9 @@ TEST(ServiceImagePath, QuotesAPathHoldingABlank) {
   for (const auto& c : cases) EXPECT_EQ(ServiceImagePath(c.executable), c.image);
 }
 
+TEST(ServiceImagePath, QuotesAPathHoldingATabAndRefusesOneThatCannotBeQuoted) {
+  EXPECT_EQ(ServiceImagePath(L"C:\\Send\tral\\bin\\sendrald.exe"), L"\"C:\\Send\tral\\bin\\sendrald.exe\"");
+  EXPECT_EQ(ServiceImagePath(L"/srv/a\"b c/bin/sendrald.exe"), L"");
+}
+
 }  // namespace
