@@ -77,9 +77,11 @@ void SetReplaceRetry(ReplaceRetry retry);
 // Read-modify-write under an exclusive lock (a lock file beside the target).
 // `change` gets the current content (empty optional when the file is missing)
 // and returns the new content, or an empty optional to leave the file alone.
-// Returns false when the lock or the write failed.
+// Returns false when the lock or the write failed. `textMode` as for
+// WriteAtomically.
 bool UpdateLocked(std::string_view path,
-                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
+                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change,
+                  bool textMode = false);
 
 // The folder holding the running executable (native form).
 std::string SelfDirectory();

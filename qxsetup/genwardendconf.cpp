@@ -132,7 +132,11 @@ bool WriteServerConf(std::string_view templatePath, const ServerConfValues& valu
   if (in == nullptr) return false;
   const std::string content = RewriteServerConfTemplate(in.get(), values);
   if (std::ferror(in.get()) != 0) return false;
-  return platform::files::WriteAtomically(outputPath, content, /*textMode=*/true);
+  // Under the file's lock, the one the configuration tool takes to change an
+  // entry, so that no entry set at the same time is lost.
+  return platform::files::UpdateLocked(
+      outputPath, [&](const std::optional<std::string>&) { return std::optional<std::string>(content); },
+      /*textMode=*/true);
 }
 
 }  // namespace qx

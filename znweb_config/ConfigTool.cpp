@@ -10,6 +10,7 @@
 #include "product/ptlnote/ptlnote.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
+#include "qxsetup/runlock.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ void ConfigTool::run(int argc, char** argv) {
   SetSilentFromArguments(argc, argv);
   state_.verbose = IsVerboseMode();
   exitStatus_ = 2;
+  // Held to the end of the run: no other run may pass the state check
+  // until this one has finished.
+  const std::optional<platform::MachineLock> runLock = TakeRunLock();
+  if (!runLock) return;
   if (!initMessagePath() || !openCatalog()) return;
   ptlnote_init(kProgramName);
   if (!readRuntimePath()) return;

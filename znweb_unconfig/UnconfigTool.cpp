@@ -23,6 +23,7 @@
 #include "qxsetup/qxweb_config.h"
 #include "qxsetup/register.h"
 #include "qxsetup/runcmd.h"
+#include "qxsetup/runlock.h"
 #include "qxsetup/servicecontrol.h"
 #include "znweb_unconfig/options.h"
 
@@ -236,6 +237,13 @@ void UnconfigTool::PurgeDirectories() {
 }
 
 void UnconfigTool::run(int argc, char** argv) {
+  // Held to the end of the run: no other run may pass the state check
+  // until this one has finished.
+  const std::optional<platform::MachineLock> runLock = TakeRunLock();
+  if (!runLock) {
+    exitStatus_ = 2;
+    return;
+  }
   if (!StartUp()) return;
   ReadRegistryType();
   if (!ParseCommandLine(argc, argv)) return;

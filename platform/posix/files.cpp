@@ -128,7 +128,8 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool /*tex
 }
 
 bool UpdateLocked(std::string_view path,
-                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
+                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change,
+                  bool textMode) {
   const std::string native = NativePath(path);
   posix::UniqueFd lock;
   if (posix::LockExclusive(native, &lock) != 0) return false;
@@ -137,6 +138,7 @@ bool UpdateLocked(std::string_view path,
   if (!current && error != ENOENT) return false;
   const std::optional<std::string> updated = change(current);
   if (!updated) return true;
+  (void)textMode;  // a Linux line end is the "\n" itself
   return posix::ReplaceFileAtomically(native, *updated) == 0;
 }
 

@@ -207,7 +207,8 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool textM
 }
 
 bool UpdateLocked(std::string_view path,
-                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
+                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change,
+                  bool textMode) {
   const std::wstring lockPath = Wide(std::string(path) + ".lock");
   if (lockPath.empty()) return false;
   UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -217,7 +218,7 @@ bool UpdateLocked(std::string_view path,
   if (!LockFileEx(lock.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
   const std::optional<std::string> current = ReadAll(path);
   const std::optional<std::string> updated = change(current);
-  const bool ok = !updated || WriteAtomically(path, *updated);
+  const bool ok = !updated || WriteAtomically(path, *updated, textMode);
   UnlockFileEx(lock.Get(), 0, MAXDWORD, MAXDWORD, &whole);
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/capture.h"
 #include "platform/files.h"
+#include "platform/machinelock.h"
 #include "platform/registry.h"
 #include "tests/e2e/sandbox_fixture.h"
 
@@ -340,6 +341,32 @@ TEST(ConfigureFailureDetails, UsageListingGoesToStandardOutput) {
   Sandbox sandbox;
   const auto run = sandbox.Config("-?");
   EXPECT_TRUE(Contains(run.out, "\nUsage:  znweb_config   options\n")) << run.out;
+}
+
+// While another run holds the machine's setup lock, neither program passes
+// its state check: each stops at once, changing nothing.
+TEST(OneRunAtATime, ASecondRunStopsAtOnceChangingNothing) {
+  Sandbox sandbox;
+  const std::string before = sandbox.Read("sendral/etc/sendrald.conf.template").value_or("");
+  {
+    bool busy = false;
+    uint32_t error = 0;
+    const auto held = platform::MachineLock::Take("HallgardSendralSetup", &busy, &error);
+    ASSERT_TRUE(held.has_value()) << error;
+    const auto config = sandbox.Config(kPw + " -q");
+    const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
+    for (const auto& run : {config, deconfig}) {
+      EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
+      EXPECT_TRUE(Contains(run.err, "Another run of znweb_config or znweb_unconfig is in progress")) << run.err;
+    }
+    EXPECT_EQ(sandbox.Configured(), std::nullopt);
+    EXPECT_FALSE(sandbox.Read("sendral/etc/sendrald.conf").has_value());
+    EXPECT_TRUE(sandbox.Runs("rkconf.exe").empty());
+    EXPECT_EQ(sandbox.ServiceState(), "absent");
+  }
+  // The lock goes with its holder.
+  const auto config = sandbox.Config(kPw + " -q");
+  EXPECT_EQ(config.exitCode, 0u) << config.out << config.err;
 }
 
 // The server's installation moved to a folder named `name`; the server

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -129,6 +131,25 @@ TEST(WriteServerConf, WholeFixtureInTextModeAndStableOnRerun) {
 
   ASSERT_TRUE(qx::WriteServerConf(fixtures + "/sendrald.conf.template", kValues, output));
   EXPECT_EQ(platform::files::ReadAll(output).value(), first);
+}
+
+// The configuration tool changes entries under the file's lock; the file is
+// not replaced while another holds that lock.
+TEST(WriteServerConf, WaitsForTheLockTheConfigurationToolTakes) {
+  qxtest::TempDir dir;
+  const std::string templatePath = dir.Write("sendrald.conf.template", "db-file = x\n");
+  const std::string output = dir.Write("sendrald.conf", "entry set by the tool\n");
+  std::thread writer;
+  std::optional<std::string> seenWhileLocked;
+  ASSERT_TRUE(platform::files::UpdateLocked(output, [&](const std::optional<std::string>&) {
+    writer = std::thread([&] { qx::WriteServerConf(templatePath, kValues, output); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    seenWhileLocked = platform::files::ReadAll(output);
+    return std::optional<std::string>();
+  }));
+  writer.join();
+  EXPECT_EQ(seenWhileLocked, "entry set by the tool\n");
+  EXPECT_EQ(platform::files::ReadAll(output), WithPlatformLineEnds("db-file = C:/Srv/db/sendrald.db\n"));
 }
 
 TEST(WriteServerConf, FailureLeavesExistingOutputAlone) {
