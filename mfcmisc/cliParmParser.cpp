@@ -78,7 +78,8 @@ int cliParm::checkValue(std::optional<std::string>& errorText) const {
   const char* value = value_->c_str();
   const bool badNumber = numericCheck == 1 && !IsAllZeros(value) && ReadInteger(value) < 1;
   const bool notAllowed = allowedValues != nullptr && !IsAllowed(value, allowedValues);
-  if (badNumber || notAllowed) {
+  const bool breaksLine = singleLine == 1 && std::strpbrk(value, "\r\n") != nullptr;
+  if (badNumber || notAllowed || breaksLine) {
     errorText = qx::Format(win32_catgets(MSG_INVALID_FLAG), value);
     return MSG_INVALID_FLAG;
   }

@@ -45,6 +45,9 @@ class cliParm {
   int takesValue = 1;
   // 1: a set value must be all "0" characters or read as an integer >= 1.
   int numericCheck = 0;
+  // 1: a set value must not hold a line break (it becomes one line of a
+  // stanza file, where a break would start lines of its own).
+  int singleLine = 0;
 
  private:
   static constexpr int kSetBit = 1;

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-constexpr const char* kComputerNameValue = "ComputerName";
-
 enum class Argument { HostName, ServerDir, RuntimeDir, None };
 
 struct ReplacementRow {
@@ -100,8 +97,7 @@ void CopySslEnabled(const std::string& piece, std::FILE* in, std::string& out) {
 }
 
 std::optional<std::string> LowerCaseComputerName() {
-  std::unique_ptr<char, decltype(&std::free)> name(GetRegistryStringA(kComputerNameKey, kComputerNameValue),
-                                                   &std::free);
+  std::unique_ptr<char, decltype(&std::free)> name(GetComputerNameString(), &std::free);
   if (name == nullptr) return std::nullopt;
   std::string host(name.get());
   for (char& c : host) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));

@@ -5,6 +5,12 @@
 
 #include "platform/registry.h"
 
+namespace {
+
+constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+
+}  // namespace
+
 char* GetRegistryStringA(const char* keyPath, const char* valueName, platform::registry::View view) {
   const std::optional<std::string> data = platform::registry::ReadValue(keyPath, valueName, view);
   if (!data) return nullptr;
@@ -19,4 +25,15 @@ char* GetRegistryStringA(const char* keyPath, const char* valueName, platform::r
 
 int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text, platform::registry::View view) {
   return platform::registry::WriteString(keyPath, valueName, text, view) == 0 ? 1 : 0;
+}
+
+char* GetComputerNameString() {
+  char* name = GetRegistryStringA(kComputerNameKey, "ComputerName");
+  if (name == nullptr) return nullptr;
+  const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  bool usable = *name != '\0';
+  for (const char* c = name; *c != '\0'; ++c) usable = usable && !isControl(static_cast<unsigned char>(*c));
+  if (usable) return name;
+  std::free(name);
+  return nullptr;
 }

@@ -18,3 +18,10 @@ char* GetRegistryStringA(const char* keyPath, const char* valueName,
 // 1 when written, 0 otherwise.
 int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text,
                        platform::registry::View view = platform::registry::View::Native);
+
+// The machine's computer name (the "ComputerName" value of
+// "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName"), like
+// GetRegistryStringA, but null also when the name is empty or holds a control
+// character: it becomes a stanza line and a word of tool command lines, where
+// a line break would start lines of its own.
+char* GetComputerNameString();

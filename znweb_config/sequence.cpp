@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
 
 std::optional<std::string> Take(char* text) {
@@ -78,7 +77,7 @@ struct Sequence {
   }
 
   bool ReadHostName() {
-    const auto name = Take(GetRegistryStringA(kComputerNameKey, "ComputerName"));
+    const auto name = Take(GetComputerNameString());
     if (!name) return false;
     hostName = *name;
     for (char& c : hostName) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
@@ -160,8 +159,7 @@ struct Sequence {
                               OrNull(state.keyFileDn));
     }
     LedraUnregister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
-    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password,
-                         daemon.c_str());
+    return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
   }
 
   RunOutcome Stop(int status) const { return {false, status}; }
@@ -208,8 +206,8 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(),
-                             OrNull(state.adminDomain)) != 1) {
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(), OrNull(state.adminDomain)) !=
+        1) {
       return Stop(4);
     }
 

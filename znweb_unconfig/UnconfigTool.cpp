@@ -31,7 +31,6 @@ namespace {
 
 constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 
 // Takes ownership of a heap text from the readers; absent stays absent.
 std::optional<std::string> Take(char* text) {
@@ -166,7 +165,7 @@ bool UnconfigTool::CheckOtherInstances() {
 }
 
 bool UnconfigTool::ReadHostName() {
-  std::optional<std::string> name = RegistryString(kComputerNameKey, "ComputerName");
+  std::optional<std::string> name = Take(GetComputerNameString());
   if (!name) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
     Stop(2, true);

@@ -110,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{{"-m", "pw", "-R", "-99999999999999999999999"}, 0, 2, InvalidFlag("-99999999999999999999999")},
         ConfigCase{{"-m", "pw", "-S", "0x10"}, 0, 2, InvalidFlag("0x10")},
         ConfigCase{{"-m", "pw", "-S", "x"}, 0, 2, InvalidFlag("x")},
+        // Values that become stanza lines hold no line break.
+        ConfigCase{{"-m", "pw", "-r", "8080\n[server]\nhttp = yes"}, 0, 2, InvalidFlag("8080\n[server]\nhttp = yes")},
+        ConfigCase{{"-m", "pw", "-R", "443\r"}, 0, 2, InvalidFlag("443\r")},
+        ConfigCase{{"-m", "pw", "-S", "636\n"}, 0, 2, InvalidFlag("636\n")},
+        ConfigCase{{"-m", "pw", "-N", "cert\nssl-enabled = no"}, 0, 2, InvalidFlag("cert\nssl-enabled = no")},
+        ConfigCase{{"-m", "pw", "-N", "cn=web01, o=a\tb"}, 1, 2, std::nullopt},
         // The first failing option in table order decides: -u before -R.
         ConfigCase{{"-m", "pw", "-R", "abc", "-u", "bad"}, 0, 3, InvalidFlag("bad")},
         ConfigCase{{"-Z", "yes", "-m"}, 0, 2, RequiredFlag("m")}, ConfigCase{{"-Z", "yes"}, 0, 1, RequiredFlag("m")},

@@ -175,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                     2, Shown("Sendral is already configured."), "Working"},
         FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(kRuntimeKey, "No"); }, kPw + " -q",
                     2, Shown("Could not get configuration information from Hallgard Registry"), std::nullopt},
+        FailureCase{"PortInjectingAStanza", nullptr, kPw + " -r \"8080\n[server]\nhttp = yes\" -q", 2,
+                    "is not a valid flag or flag value.", std::nullopt},
+        FailureCase{"ComputerNameInjectingAStanza",
+                    [](const Sandbox&) {
+                      platform::registry::WriteString("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+                                                      "ComputerName", "WEB01\n[server]\nhttp = yes");
+                    },
+                    kPw + " -q", 2, "", std::nullopt},
         FailureCase{"ManagerNotAnswering", PointProbeAtClosedPort, kPw + " -q", 2, Shown("RKMgr: not running"),
                     std::nullopt},
         FailureCase{"ManagerDownRefusesLogin", [](const Sandbox& s) { s.StopManager(); }, kPw + " -q", 2, "\n",

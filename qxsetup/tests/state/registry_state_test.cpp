@@ -90,3 +90,26 @@ TEST_F(RegistryState, WorkingThenYesReadBack) {
   ASSERT_EQ(SetConfiguredState("No"), 1);
   EXPECT_EQ(GetConfiguredState(kServerKey), 0);
 }
+
+// A computer name that is empty or holds a control character counts as
+// absent: it would break the lines and command lines it goes into.
+TEST_F(RegistryState, ComputerNameWithALineBreakOrEmptyIsAbsent) {
+  constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+  const std::optional<std::string> original = registry::ReadValue(kComputerNameKey, "ComputerName");
+  registry::CreateKey(kComputerNameKey);
+  const struct {
+    std::string stored;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"WEB01", "WEB01"},        {"WEB-01", "WEB-01"},
+      {"", std::nullopt},        {"WEB01\n[server]", std::nullopt},
+      {"WEB01\r", std::nullopt}, {"WEB\t01", std::nullopt},
+      {"WEB\x7f", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", c.stored), 0u);
+    std::unique_ptr<char, decltype(&std::free)> name(GetComputerNameString(), &std::free);
+    EXPECT_EQ(name ? std::optional<std::string>(name.get()) : std::nullopt, c.expected) << '"' << c.stored << '"';
+  }
+  if (original) registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original);
+}
