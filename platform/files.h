@@ -35,6 +35,14 @@ unique_file Open(std::string_view path, const char* mode);
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
 
+// True when the path itself is a link: a symbolic link (Linux), or any
+// reparse point such as a directory junction or symbolic link (Windows).
+// The link is not followed.
+bool IsLink(std::string_view path);
+// Deletes the link itself, whether it leads to a file or a folder; never
+// touches what it leads to.
+uint32_t DeleteLink(std::string_view path);
+
 // DeleteFileA: deletes a file, never a directory (ERROR_ACCESS_DENIED then).
 uint32_t DeleteFile(std::string_view path);
 // RemoveDirectoryA: removes an empty directory only.

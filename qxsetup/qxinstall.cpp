@@ -50,7 +50,7 @@ int GetConfiguredState(const char* keyPath) {
 int IsVerboseMode(void) {
   const std::optional<std::string> temp = platform::env::Get("TEMP");
   if (!temp) return 0;
-  // Only whether the marker opens matters; its content is never read.
-  const platform::files::unique_file marker = platform::files::Open(qx::Format("%s\\qx_verbose", temp->c_str()), "r");
-  return marker ? 1 : 0;
+  // Only an existing regular file counts, and it is never opened: TEMP is
+  // often open to everyone, and opening a FIFO planted there would block.
+  return platform::files::IsRegularFile(qx::Format("%s\\qx_verbose", temp->c_str())) ? 1 : 0;
 }

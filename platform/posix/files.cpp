@@ -75,6 +75,17 @@ bool IsRegularFile(std::string_view path) {
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsLink(std::string_view path) {
+  struct stat info {};
+  return ::lstat(NativePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+uint32_t DeleteLink(std::string_view path) {
+  const std::string native = NativePath(path);
+  if (!IsLink(path)) return kErrorInvalidParameter;
+  return ::unlink(native.c_str()) == 0 ? kErrorSuccess : posix::WindowsErrorFromErrno(errno);
+}
+
 uint32_t DeleteFile(std::string_view path) {
   const std::string native = NativePath(path);
   struct stat info {};

@@ -133,6 +133,24 @@ bool IsRegularFile(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool IsLink(std::string_view path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A link to a folder goes with RemoveDirectory, which removes the link
+// itself and leaves the folder it leads to alone.
+uint32_t DeleteLink(std::string_view path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return OnWidePath(path, [](const wchar_t* wide) { return RemoveDirectoryW(wide); });
+  }
+  return OnWidePath(path, [](const wchar_t* wide) { return DeleteFileW(wide); });
+}
+
 uint32_t DeleteFile(std::string_view path) {
   return OnWidePath(path, [](const wchar_t* wide) { return DeleteFileW(wide); });
 }

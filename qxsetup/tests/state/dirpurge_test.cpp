@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -77,4 +78,26 @@ TEST_F(DirPurgeTest, SubfolderStaysAndIsScheduledForRestart) {
   EXPECT_EQ(Entries(dir + "/junction1"), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(ScheduledForRestart("jct\\junction1"));
   EXPECT_FALSE(ScheduledForRestart("jct\\plain"));
+}
+
+// A link, among the entries or as the folder itself, goes itself; what it
+// leads to stays whole.
+TEST_F(DirPurgeTest, LinksAreDeletedThemselvesNeverFollowed) {
+  const std::string precious = work_.Path() + "/precious";
+  work_.Write("precious/keep", "k");
+  work_.Write("jct/plain", "p");
+  const std::string jct = work_.Path() + "/jct";
+  const std::string marker = work_.Path() + "/.configuredir";
+  std::error_code error;
+  std::filesystem::create_directory_symlink(precious, jct + "/link", error);
+  if (!error) std::filesystem::create_directory_symlink(precious, marker, error);
+  if (error || !files::IsLink(marker)) GTEST_SKIP() << "no links to folders here";
+
+  DirPurge(jct.c_str());
+  EXPECT_TRUE(Entries(jct).empty());
+  DirPurge(marker.c_str());
+  EXPECT_FALSE(files::IsLink(marker));
+  EXPECT_FALSE(files::IsDirectory(marker));
+  EXPECT_EQ(Entries(precious), std::vector<std::string>{"keep"});
+  EXPECT_FALSE(ScheduledForRestart("jct\\link"));
 }
