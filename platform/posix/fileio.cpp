@@ -1,12 +1,15 @@
 #include "platform/posix/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/syserror.h"
@@ -67,13 +70,61 @@ int WriteAll(int fd, std::string_view content) {
   return 0;
 }
 
-// Writes the temporary twin of `path` and flushes it; returns its name.
-int WriteTemporary(const std::string& path, std::string_view content, std::string* tempPath) {
-  std::string name = path + ".tmp.XXXXXX";
+// A write beyond the file-size limit must fail with EFBIG and be reported,
+// not end the process with SIGXFSZ before it can say anything.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+  (void)ignored;
+}
+
+std::string TemporaryPrefix(const std::string& path) { return path + ".tmp."; }
+
+// Temporary twins are named "<path>.tmp.<writer's pid>.<random>", and their
+// writer holds a lock on them until they are renamed or removed.
+std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  const std::string rest = name.substr(prefix.size());
+  const auto dot = rest.find('.');
+  if (dot == 0 || dot == std::string::npos) return std::nullopt;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporary twins of `path` that killed writers left: their
+// writer no longer exists and nobody holds their lock.
+void RemoveStaleTemporaries(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string prefix = TemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::optional<pid_t> writer = WriterOf(entry->d_name, prefix);
+    if (!writer || !ProcessGone(*writer)) continue;
+    const std::string stale = folder + "/" + entry->d_name;
+    UniqueFd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
+  }
+}
+
+// Writes the temporary twin of `path` and flushes it; returns its name and,
+// in `lock`, its descriptor, which holds the twin's lock until closed. A new
+// file is the owner's alone (it may hold secrets); a replaced one keeps its
+// mode.
+int WriteTemporary(const std::string& path, std::string_view content, std::string* tempPath, UniqueFd* lock) {
+  IgnoreFileSizeSignal();
+  std::string name = TemporaryPrefix(path) + std::to_string(::getpid()) + ".XXXXXX";
   UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
   if (!fd.Valid()) return errno;
+  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
   struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
   int error = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
   if (error == 0) error = WriteAll(fd.Get(), content);
   if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
@@ -82,14 +133,17 @@ int WriteTemporary(const std::string& path, std::string_view content, std::strin
     return error;
   }
   *tempPath = name;
+  *lock = std::move(fd);
   return 0;
 }
 
 }  // namespace
 
 int ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  RemoveStaleTemporaries(path);
   std::string tempPath;
-  const int error = WriteTemporary(path, content, &tempPath);
+  UniqueFd lock;
+  const int error = WriteTemporary(path, content, &tempPath, &lock);
   if (error != 0) return error;
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
     const int renameError = errno;
@@ -130,9 +184,27 @@ uint32_t WindowsErrorFromErrno(int error) {
     case ENOMEM:
       return kErrorNotEnoughMemory;
     case EINVAL:
-    case ENAMETOOLONG:
       return kErrorInvalidParameter;
-    default:
+    case ENAMETOOLONG:
+      return kErrorFilenameExcedRange;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrorDiskFull;
+    case EFBIG:
+      return kErrorFileTooLarge;
+    case EROFS:
+      return kErrorWriteProtect;
+    case ENOTEMPTY:
+      return kErrorDirNotEmpty;
+    case EBUSY:
+    case ETXTBSY:
+      return kErrorBusy;
+    case EMFILE:
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
+    case EIO:
+      return kErrorIoDevice;
+    default:  // EACCES, EPERM, EISDIR and the rest: what Windows says to them
       return kErrorAccessDenied;
   }
 }
