@@ -294,24 +294,43 @@ std::string Hive::Serialize() const {
   return text;
 }
 
-HiveKey* Hive::FindKey(std::string_view path) {
-  const std::string wanted = NormalizeKeyPath(path);
-  for (HiveKey& key : keys_) {
-    if (EqualIgnoringCase(key.path, wanted)) return &key;
-  }
-  return nullptr;
+namespace {
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = Lower(c);
+  return folded;
 }
+
+}  // namespace
+
+HiveKey* Hive::FindFolded(const std::string& folded) {
+  const auto found = index_.find(folded);
+  return found == index_.end() ? nullptr : &keys_[found->second];
+}
+
+void Hive::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(Folded(keys_[i].path), i);
+}
+
+HiveKey* Hive::FindKey(std::string_view path) { return FindFolded(Folded(NormalizeKeyPath(path))); }
 
 const HiveKey* Hive::FindKey(std::string_view path) const { return const_cast<Hive*>(this)->FindKey(path); }
 
 HiveKey& Hive::CreateKey(std::string_view path) {
   const std::string wanted = NormalizeKeyPath(path);
+  const std::string folded = Folded(wanted);
+  if (HiveKey* existing = FindFolded(folded)) return *existing;
   for (size_t slash = wanted.find('\\');; slash = wanted.find('\\', slash + 1)) {
-    const std::string prefix = wanted.substr(0, slash);
-    if (FindKey(prefix) == nullptr) keys_.push_back(HiveKey{prefix, {}});
+    const std::string prefix = folded.substr(0, slash);
+    if (FindFolded(prefix) == nullptr) {
+      index_.emplace(prefix, keys_.size());
+      keys_.push_back(HiveKey{wanted.substr(0, slash), {}});
+    }
     if (slash == std::string::npos) break;
   }
-  return *FindKey(wanted);
+  return *FindFolded(folded);
 }
 
 bool Hive::DeleteKeyTree(std::string_view path) {
@@ -323,7 +342,9 @@ bool Hive::DeleteKeyTree(std::string_view path) {
                                return EqualIgnoringCase(key.path, wanted) || StartsWithIgnoringCase(key.path, below);
                              }),
               keys_.end());
-  return keys_.size() != before;
+  if (keys_.size() == before) return false;
+  Reindex();
+  return true;
 }
 
 HiveValue* Hive::FindValue(HiveKey& key, std::string_view name) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::posix {
@@ -49,7 +50,13 @@ class Hive {
   static bool DeleteValue(HiveKey& key, std::string_view name);
 
  private:
-  std::vector<HiveKey> keys_;
+  HiveKey* FindFolded(const std::string& folded);
+  void Reindex();
+
+  std::vector<HiveKey> keys_;  // in the order they were first written
+  // Each key's position in keys_, by its lower-cased path: look-ups stay
+  // constant-time, so reading a hive is linear in its size.
+  std::unordered_map<std::string, size_t> index_;
 };
 
 // Key paths as the hive keeps them: no leading or trailing backslash.

@@ -122,3 +122,21 @@ TEST(SystemErrorText, TextsAreThoseOfWindows) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::SystemErrorText(c.code), c.text) << c.code;
 }
+
+// Keys are found by their path in any letter case, also after a subtree has
+// gone and in a copy of the hive.
+TEST(HiveIndex, FindsKeysInAnyCaseAfterDeletionsAndCopies) {
+  platform::posix::Hive hive;
+  for (int i = 0; i < 50; ++i) hive.CreateKey("SOFTWARE\\Vendor\\Key" + std::to_string(i));
+  hive.CreateKey("SYSTEM\\Select");
+  ASSERT_TRUE(hive.DeleteKeyTree("software\\VENDOR\\key7"));
+  EXPECT_EQ(hive.FindKey("SOFTWARE\\Vendor\\Key7"), nullptr);
+  const platform::posix::Hive copy = hive;
+  for (const platform::posix::Hive* h : {&hive, &copy}) {
+    ASSERT_NE(h->FindKey("software\\vendor\\KEY49"), nullptr);
+    EXPECT_EQ(h->FindKey("software\\vendor\\KEY49")->path, "SOFTWARE\\Vendor\\Key49");
+    ASSERT_NE(h->FindKey("\\system\\select\\"), nullptr);
+    EXPECT_EQ(h->FindKey("system\\select")->path, "SYSTEM\\Select");
+  }
+  EXPECT_EQ(&hive.CreateKey("Software\\Vendor\\Key3"), hive.FindKey("SOFTWARE\\Vendor\\Key3"));
+}
