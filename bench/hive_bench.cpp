@@ -23,19 +23,17 @@ constexpr const char* kProbeKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-// A hive shaped like a machine's: keys spread over a few levels, each with
-// a couple of values, and the server key among them.
+// A hive of about `keys` keys, each with two values, the server key among
+// them.
 std::string MakeHive(int keys) {
   platform::posix::Hive hive;
-  for (int i = 0; hive.FindKey(kProbeKey) == nullptr || i < keys - 1; ++i) {
-    if (i == keys / 2) hive.CreateKey(kProbeKey);
-    const std::string path = "SOFTWARE\\Vendor" + std::to_string(i % 97) + "\\Product" + std::to_string(i % 1013) +
-                             "\\Component" + std::to_string(i);
+  for (int i = 0; i < keys - 1; ++i) {
+    const std::string path = "SOFTWARE\\Vendor" + std::to_string(i / 1000) + "\\Component" + std::to_string(i);
     platform::posix::HiveKey& key = hive.CreateKey(path);
     platform::posix::Hive::SetValue(key, "Path", 1, "C:\\Program Files\\Component" + std::to_string(i) + '\0');
     platform::posix::Hive::SetValue(key, "Version", 4, std::string("\1\0\0\0", 4));
   }
-  platform::posix::Hive::SetValue(*hive.FindKey(kProbeKey), "Path", 1, std::string("C:\\Sendral") + '\0');
+  platform::posix::Hive::SetValue(hive.CreateKey(kProbeKey), "Path", 1, std::string("C:\\Sendral") + '\0');
   return hive.Serialize();
 }
 

@@ -132,7 +132,7 @@ TEST(HiveIndex, FindsKeysInAnyCaseAfterDeletionsAndCopies) {
   ASSERT_TRUE(hive.DeleteKeyTree("software\\VENDOR\\key7"));
   EXPECT_EQ(hive.FindKey("SOFTWARE\\Vendor\\Key7"), nullptr);
   const platform::posix::Hive copy = hive;
-  for (const platform::posix::Hive* h : {&hive, &copy}) {
+  for (const platform::posix::Hive* h : {static_cast<const platform::posix::Hive*>(&hive), &copy}) {
     ASSERT_NE(h->FindKey("software\\vendor\\KEY49"), nullptr);
     EXPECT_EQ(h->FindKey("software\\vendor\\KEY49")->path, "SOFTWARE\\Vendor\\Key49");
     ASSERT_NE(h->FindKey("\\system\\select\\"), nullptr);
