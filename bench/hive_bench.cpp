@@ -37,17 +37,30 @@ std::string MakeHive(int keys) {
   return hive.Serialize();
 }
 
-// The best of a few runs of `operation`, in seconds.
-template <typename Operation>
-double Best(Operation operation) {
-  double best = 1e9;
-  for (int i = 0; i < kRepeats; ++i) {
-    const auto start = Clock::now();
-    if (!operation()) {
-      std::fprintf(stderr, "hive bench: a registry call failed\n");
-      std::exit(1);
-    }
-    best = std::min(best, Seconds(Clock::now() - start));
+struct Timing {
+  double read = 1e9;
+  double write = 1e9;
+};
+
+void Check(bool ok) {
+  if (ok) return;
+  std::fprintf(stderr, "hive bench: a registry call failed\n");
+  std::exit(1);
+}
+
+// The best of a few rounds. Each round starts from a hive file this process
+// has never seen, so the read parses it as a new process would; the write
+// then changes a value of it.
+Timing Measure(const std::string& hivePath, const std::string& text) {
+  Timing best;
+  for (int round = 0; round < kRepeats; ++round) {
+    platform::posix::ReplaceFileAtomically(hivePath, text + "; round " + std::to_string(round) + "\n");
+    auto start = Clock::now();
+    Check(platform::registry::ReadValue(kProbeKey, "Path").has_value());
+    best.read = std::min(best.read, Seconds(Clock::now() - start));
+    start = Clock::now();
+    Check(platform::registry::WriteString(kProbeKey, "Configured", "Working" + std::to_string(round)) == 0);
+    best.write = std::min(best.write, Seconds(Clock::now() - start));
   }
   return best;
 }
@@ -63,9 +76,9 @@ int main() {
   double perKeyLast = 0;
   for (const int keys : {1000, 10000, 100000}) {
     const std::string text = MakeHive(keys);
-    platform::posix::ReplaceFileAtomically((root / "registry.reg").string(), text);
-    const double read = Best([] { return platform::registry::ReadValue(kProbeKey, "Path").has_value(); });
-    const double write = Best([] { return platform::registry::WriteString(kProbeKey, "Configured", "Working") == 0; });
+    const Timing timing = Measure((root / "registry.reg").string(), text);
+    const double read = timing.read;
+    const double write = timing.write;
     const double perKey = (read + write) / keys;
     std::printf("%6d keys (%8zu bytes): read %.4f s, write %.4f s, %.3f us per key\n", keys, text.size(), read, write,
                 perKey * 1e6);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace platform::posix {
 
 std::string HivePath();
 
-// The hive as it is now; empty optional when it is missing or unparsable.
-std::optional<Hive> LoadHive();
+// The hive as it is now; null when it is missing or unparsable. A hive
+// whose file is unchanged since this process last read or wrote it is not
+// parsed again.
+std::shared_ptr<const Hive> LoadHive();
 
 // Applies `change` to the hive under the lock and writes the result when
 // `change` gives 0. A missing hive starts empty only with

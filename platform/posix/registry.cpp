@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -46,15 +47,58 @@ bool FolderWritable(const std::string& path) { return ::faccessat(AT_FDCWD, path
 
 std::string HivePath() { return SystemRoot() + "/registry.reg"; }
 
-std::optional<Hive> LoadHive() {
+namespace {
+
+// The hive this process read or wrote last, with the text it stands for: a
+// hive whose file still holds that text is not parsed again (a run reads
+// the same large hive many times).
+struct ParsedHive {
+  std::string text;
+  std::shared_ptr<const Hive> hive;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ParsedHive& Cache() {
+  static ParsedHive cache;
+  return cache;
+}
+
+std::shared_ptr<const Hive> CachedFor(const std::string& text) {
+  std::lock_guard<std::mutex> guard(CacheMutex());
+  return Cache().hive && Cache().text == text ? Cache().hive : nullptr;
+}
+
+void Remember(std::string text, std::shared_ptr<const Hive> hive) {
+  std::lock_guard<std::mutex> guard(CacheMutex());
+  Cache() = ParsedHive{std::move(text), std::move(hive)};
+}
+
+// The hive the text stands for; null when it is not a hive (reported once).
+std::shared_ptr<const Hive> Parsed(const std::string& path, std::string text) {
+  if (std::shared_ptr<const Hive> cached = CachedFor(text)) return cached;
+  HiveParseError parseError;
+  std::optional<Hive> hive = Hive::Parse(text, &parseError);
+  if (!hive) {
+    ReportUnparsable(path, parseError);
+    return nullptr;
+  }
+  auto parsed = std::make_shared<const Hive>(std::move(*hive));
+  Remember(std::move(text), parsed);
+  return parsed;
+}
+
+}  // namespace
+
+std::shared_ptr<const Hive> LoadHive() {
   const std::string path = HivePath();
   int error = 0;
-  const std::optional<std::string> text = ReadWholeFile(path, &error);
-  if (!text) return std::nullopt;
-  HiveParseError parseError;
-  std::optional<Hive> hive = Hive::Parse(*text, &parseError);
-  if (!hive) ReportUnparsable(path, parseError);
-  return hive;
+  std::optional<std::string> text = ReadWholeFile(path, &error);
+  if (!text) return nullptr;
+  return Parsed(path, std::move(*text));
 }
 
 uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing) {
@@ -67,20 +111,20 @@ uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhe
     return WindowsErrorFromErrno(error);
   }
   int error = 0;
-  const std::optional<std::string> text = ReadWholeFile(path, &error);
+  std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text && error != ENOENT) return WindowsErrorFromErrno(error);
   if (!text && !createWhenMissing) return kErrorFileNotFound;
-  HiveParseError parseError;
-  std::optional<Hive> hive = text ? Hive::Parse(*text, &parseError) : Hive();
-  if (!hive) {
-    ReportUnparsable(path, parseError);
-    return kErrorBadDb;
-  }
+  std::shared_ptr<const Hive> current = text ? Parsed(path, std::move(*text)) : std::make_shared<const Hive>();
+  if (!current) return kErrorBadDb;
   // A hive the user may not write refuses every change, as Windows refuses a
   // key opened for writing without the right.
   if (!HiveWritable(path)) return kErrorAccessDenied;
+  auto hive = std::make_shared<Hive>(*current);
   if (const uint32_t result = change(*hive); result != kErrorSuccess) return result;
-  return WindowsErrorFromErrno(ReplaceFileAtomically(path, hive->Serialize()));
+  std::string updated = hive->Serialize();
+  if (const int written = ReplaceFileAtomically(path, updated); written != 0) return WindowsErrorFromErrno(written);
+  Remember(std::move(updated), std::move(hive));
+  return kErrorSuccess;
 }
 
 uint32_t RecordPendingDelete(const std::string& path) {
@@ -122,7 +166,7 @@ struct StoredValue {
 };
 
 std::optional<StoredValue> ReadStored(std::string_view keyPath, std::string_view name) {
-  const std::optional<Hive> hive = LoadHive();
+  const std::shared_ptr<const Hive> hive = LoadHive();
   const HiveKey* key = hive ? hive->FindKey(keyPath) : nullptr;
   const HiveValue* value = key ? Hive::FindValue(*key, name) : nullptr;
   if (value != nullptr) return StoredValue{value->type, value->data};
@@ -237,7 +281,7 @@ uint32_t DeleteKeyTree(std::string_view key, View /*one view*/) {
 }
 
 bool KeyExists(std::string_view key, View /*one view*/) {
-  const std::optional<Hive> hive = posix::LoadHive();
+  const std::shared_ptr<const Hive> hive = posix::LoadHive();
   return hive && hive->FindKey(key) != nullptr;
 }
 
