@@ -20,7 +20,7 @@ void PurgeEntry(const char* directory, const std::string& name) {
   // A link goes itself, at once: deleting it "as a file" could fail, and
   // what it leads to is not ours to touch.
   if (platform::files::IsLink(entryPath)) {
-    platform::files::DeleteLink(entryPath);
+    if (platform::files::DeleteLink(entryPath) != 0) platform::files::DeleteOnRestart(entryPath);
     return;
   }
   if (platform::files::DeleteFile(entryPath) != 0) platform::files::DeleteOnRestart(entryPath);
