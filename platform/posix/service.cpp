@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/posix/hive_store.h"
 #include "platform/posix/service_channel.h"
 #include "platform/posix/service_launch.h"
 #include "platform/registry.h"
@@ -66,20 +67,31 @@ std::optional<std::string> ImagePath(const std::wstring& name) {
   return data->substr(0, data->find('\0'));
 }
 
+std::string DwordBytes(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+// The service's key with all its values, written in one change of the hive:
+// all or nothing, and one rewrite of a large hive instead of seven.
 uint32_t StoreConfig(const Config& config) {
-  const std::string key = posix::ConfigKey(config.name);
-  uint32_t error = platform::registry::CreateKey(key);
-  const auto text = [](const std::wstring& value) { return posix::Utf8(value) + '\0'; };
+  using platform::posix::Hive;
   using platform::registry::ValueType;
-  if (error == 0)
-    error = platform::registry::WriteRaw(key, "ImagePath", ValueType::ExpandString, text(config.imagePath));
-  if (error == 0) error = platform::registry::WriteRaw(key, "DisplayName", ValueType::String, text(config.displayName));
-  if (error == 0) error = platform::registry::WriteDword(key, "Type", 0x10);  // own process
-  if (error == 0) error = platform::registry::WriteDword(key, "Start", 3);    // on demand
-  if (error == 0) error = platform::registry::WriteDword(key, "ErrorControl", 1);
-  if (error == 0) error = platform::registry::WriteRaw(key, "ObjectName", ValueType::String, text(L"LocalSystem"));
-  if (error != 0) platform::registry::DeleteKeyTree(key);
-  return error;
+  const auto text = [](const std::wstring& value) { return posix::Utf8(value) + '\0'; };
+  const auto type = [](ValueType t) { return static_cast<uint32_t>(t); };
+  return platform::posix::ModifyHive(
+      [&](Hive& hive) {
+        platform::posix::HiveKey& key = hive.CreateKey(posix::ConfigKey(config.name));
+        Hive::SetValue(key, "ImagePath", type(ValueType::ExpandString), text(config.imagePath));
+        Hive::SetValue(key, "DisplayName", type(ValueType::String), text(config.displayName));
+        Hive::SetValue(key, "Type", type(ValueType::Dword), DwordBytes(0x10));  // own process
+        Hive::SetValue(key, "Start", type(ValueType::Dword), DwordBytes(3));    // on demand
+        Hive::SetValue(key, "ErrorControl", type(ValueType::Dword), DwordBytes(1));
+        Hive::SetValue(key, "ObjectName", type(ValueType::String), text(L"LocalSystem"));
+        return kErrorSuccess;
+      },
+      true);
 }
 
 // Waits until `done` holds or the service's process has ended; false after
