@@ -40,10 +40,6 @@ std::optional<std::string> Take(char* text) {
   return copy;
 }
 
-std::optional<std::string> RegistryString(const char* key, const char* value) {
-  return Take(GetRegistryStringA(key, value));
-}
-
 // A value of the runtime or the server key, read in the product's view.
 std::optional<std::string> ProductValue(const char* key, const char* value) {
   return Take(GetRegistryStringA(key, value, ProductView()));
