@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "messages/catalog_text.h"
 #include "messages/msgtable.h"
 #include "platform/console.h"
 #include "platform/msgbox.h"
@@ -23,7 +24,7 @@ void display_message(const char* text) {
   if (qx_silent != 0) return;
   platform::msgbox::Box box;
   box.text = text;
-  box.caption = win32_catgets(MSG_ERROR);
+  box.caption = qx::CatalogText(MSG_ERROR);
   box.buttons = platform::msgbox::Buttons::Ok;
   box.icon = platform::msgbox::Icon::Warning;
   box.topmost = true;

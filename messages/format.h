@@ -1,7 +1,7 @@
 // printf-style formatting into a new string, through the product's
-// formatting library. Catalog texts are safe to use as formats here: the
-// catalog library hands out a text only when its conversions match those of
-// the built-in default.
+// formatting library. Catalog texts are safe to use as formats here when
+// fetched through qx::CatalogText (messages/catalog_text.h), which hands out a
+// text only when its conversions match those of the built-in default.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
@@ -80,11 +81,11 @@ int cliParm::checkValue(std::optional<std::string>& errorText) const {
   const bool notAllowed = allowedValues != nullptr && !IsAllowed(value, allowedValues);
   const bool breaksLine = singleLine == 1 && std::strpbrk(value, "\r\n") != nullptr;
   if (badNumber || notAllowed || breaksLine) {
-    errorText = qx::Format(win32_catgets(MSG_INVALID_FLAG), value);
+    errorText = qx::Format(qx::CatalogText(MSG_INVALID_FLAG), value);
     return MSG_INVALID_FLAG;
   }
   if (requiredWith != nullptr && requiredWith->isSet() == 0) {
-    errorText = qx::Format(win32_catgets(MSG_REQUIRED_WITH), requiredWith->firstName(), firstName());
+    errorText = qx::Format(qx::CatalogText(MSG_REQUIRED_WITH), requiredWith->firstName(), firstName());
     return MSG_REQUIRED_WITH;
   }
   return 0;
@@ -94,7 +95,7 @@ int cliParm::check(std::optional<std::string>& errorText) const {
   if (isSet() != 0) return checkValue(errorText);
   const bool required = (flags_ & kRequiredBit) != 0;
   if (required && (requiredWith == nullptr || requiredWith->isSet() != 0)) {
-    errorText = qx::Format(win32_catgets(MSG_REQUIRED_FLAG), firstName());
+    errorText = qx::Format(qx::CatalogText(MSG_REQUIRED_FLAG), firstName());
     return MSG_REQUIRED_FLAG;
   }
   return 0;
@@ -161,7 +162,7 @@ void cliParmParser::processOptionWord(const char* word) {
       option->setValue(name);
     }
   } else if (!errorText_) {
-    fail(qx::Format(win32_catgets(MSG_INVALID_FLAG), name));
+    fail(qx::Format(qx::CatalogText(MSG_INVALID_FLAG), name));
   }
 }
 
@@ -178,7 +179,7 @@ void cliParmParser::finishParse() {
       printUsage();
       parseOk = 0;
     } else if (!errorText_) {
-      fail(qx::Format(win32_catgets(MSG_NO_OTHER_FLAGS), usageOption_.firstName()));
+      fail(qx::Format(qx::CatalogText(MSG_NO_OTHER_FLAGS), usageOption_.firstName()));
     }
   } else if (argCount != 0) {
     checkOptions();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "QXCore/stanza.h"
+#include "messages/catalog_text.h"
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
 
@@ -19,7 +20,7 @@ QxconfAllocator g_allocator = &SystemAllocate;
 // silent mode, since the process is about to end without any other trace.
 [[noreturn]] void AbortOutOfMemory() {
   platform::msgbox::Box box;
-  box.text = win32_catgets(MSG_ERROR);
+  box.text = qx::CatalogText(MSG_ERROR);
   box.icon = platform::msgbox::Icon::Error;
   platform::msgbox::Show(box);
   std::abort();

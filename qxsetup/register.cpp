@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <optional>
 
+#include "messages/catalog_text.h"
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -120,7 +121,7 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 std::optional<std::wstring> ServerExecutable() {
   wchar_t* path = GetQXPath(kServerKey, L"Path", ProductView());
   if (path == nullptr) {
-    platform::msgbox::Show({win32_catgets(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
+    platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
     return std::nullopt;
   }

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "messages/catalog_text.h"
 #include "messages/msgtable.h"
 #include "platform/env.h"
 #include "product/mbfmt1/mbfmt1.h"
-#include "product/nlcat32/nlcat32.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/runcmd.h"
 
@@ -153,7 +153,7 @@ int LedraInitError(int exitCode) {
   if (exitCode == kExitSuccess || exitCode == kExitDatabaseExists) return 0;
   if (exitCode >= kFirstTableCode && exitCode <= kLastTableCode) {
     // Codes 1..11 map onto messages 60..70 (67, for code 8, is never shown).
-    mbfmt_fprintf(stderr, "%s\n", win32_catgets(MSG_LEDRAINIT_ERROR_1 + exitCode - kFirstTableCode));
+    mbfmt_fprintf(stderr, "%s\n", qx::CatalogText(MSG_LEDRAINIT_ERROR_1 + exitCode - kFirstTableCode));
   } else {
     // The tool's table ends at 11; an unknown code must not pass as success.
     mbfmt_fprintf(stderr, "LedraInit: %d\n", exitCode);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
@@ -48,7 +49,7 @@ bool ConfigTool::openCatalog() {
 bool ConfigTool::readRuntimePath() {
   char* path = GetRegistryStringA(kRuntimeKey, "Path", SelectProductView());
   if (path == nullptr) {
-    display_message(win32_catgets(MSG_NO_REGISTRY_INFO));
+    display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
     win32_catclose();
     return false;
   }

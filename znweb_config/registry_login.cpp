@@ -7,6 +7,7 @@
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
+#include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
@@ -45,7 +46,7 @@ RunOutcome StopClosing(int status) {
 }
 
 RunOutcome StopWithMessage(int number, int status) {
-  display_message(win32_catgets(number));
+  display_message(qx::CatalogText(number));
   return StopClosing(status);
 }
 
@@ -78,7 +79,7 @@ std::optional<std::string> MissingSslPartner(const ConfigOptions& options, Regis
   if (kind != RegistryKind::Ldap || !WantsLdapSsl(options)) return std::nullopt;
   for (const cliParm* partner : {&options.keyFile, &options.keyFilePassword}) {
     if (!partner->isSet()) {
-      return qx::Format(win32_catgets(MSG_REQUIRED_WITH), partner->firstName(), options.ldapSsl.firstName());
+      return qx::Format(qx::CatalogText(MSG_REQUIRED_WITH), partner->firstName(), options.ldapSsl.firstName());
     }
   }
   return std::nullopt;
@@ -170,7 +171,7 @@ RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) 
 
   ShowDiagnosticBox(state.verbose, "checking if already configured");
   if (GetConfiguredState(kServerKey) != 0) {
-    display_message(qx::Format(win32_catgets(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
+    display_message(qx::Format(qx::CatalogText(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
     return StopClosing(2);
   }
   if (GetConfiguredState(kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);

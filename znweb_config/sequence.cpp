@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/sdconfig.h"
+#include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
@@ -141,7 +142,7 @@ struct Sequence {
 
   // Message 30 on standard error only, with what could not be configured.
   static bool ReportConfigurationError(const char* what) {
-    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), what).c_str());
+    mbfmt_fprintf(stderr, "%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), what).c_str());
     return false;
   }
 
@@ -167,7 +168,7 @@ struct Sequence {
   RunOutcome Run() {
     Diagnostic("checking install path");
     if (!ReadInstallPath()) {
-      display_message(win32_catgets(MSG_NO_REGISTRY_INFO));
+      display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
       return StopClosing(2);
     }
     Diagnostic("checking hostname");
@@ -175,7 +176,7 @@ struct Sequence {
     Diagnostic("checking authorization");
     Diagnostic("checking if qxmgrd is running");
     if (!ManagerAnswers()) {
-      display_message(win32_catgets(MSG_MANAGER_NOT_RUNNING));
+      display_message(qx::CatalogText(MSG_MANAGER_NOT_RUNNING));
       return StopClosing(2);
     }
 
@@ -200,7 +201,7 @@ struct Sequence {
     if (state.kind == RegistryKind::Ldap) {
       exitStatus = RegisterSingleSignOn();
       if (exitStatus != 0) {
-        display_message(win32_catgets(MSG_LEDRAINIT_FAILED));
+        display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
         return Stop(4);
       }
     }
@@ -216,8 +217,8 @@ struct Sequence {
     const int started = StartSendralService();
     if (started != 0) {
       // Message 26 takes message 7 as its argument: both texts at once.
-      const std::string productName = win32_catgets(MSG_PRODUCT_NAME);
-      display_message(qx::Format(win32_catgets(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
+      const std::string productName = qx::CatalogText(MSG_PRODUCT_NAME);
+      display_message(qx::Format(qx::CatalogText(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
     } else {
       SetRegistryStringA(kServerKey, "Configured", "Yes", ProductView());

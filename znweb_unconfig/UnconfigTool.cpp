@@ -6,6 +6,7 @@
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
+#include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
@@ -51,7 +52,7 @@ std::optional<std::string> StanzaValue(const std::optional<std::string>& path, c
   return Take(qxconf_get_value(path->c_str(), stanza, entry));
 }
 
-void ShowMessage(int number) { display_message(win32_catgets(number)); }
+void ShowMessage(int number) { display_message(qx::CatalogText(number)); }
 
 }  // namespace
 
@@ -123,7 +124,7 @@ bool UnconfigTool::ChooseMode() {
   Diagnostic("checking dependencies for Remove");
   if (!notConfigured) {
     Diagnostic("RKWeb is configured");
-    display_message(qx::Format(win32_catgets(MSG_MUST_DECONFIGURE), "RKWeb").c_str());
+    display_message(qx::Format(qx::CatalogText(MSG_MUST_DECONFIGURE), "RKWeb").c_str());
     Stop(2, true);
     return false;
   }
@@ -139,8 +140,8 @@ bool UnconfigTool::ChooseMode() {
 bool UnconfigTool::ConfirmRemoval() {
   if (qx_silent != 0) return true;
   platform::msgbox::Box box;
-  box.text = qx::Format(win32_catgets(MSG_CONFIRM_REMOVE), "RKWeb");
-  box.caption = win32_catgets(MSG_CONFIRM_REMOVE_CAPTION);
+  box.text = qx::Format(qx::CatalogText(MSG_CONFIRM_REMOVE), "RKWeb");
+  box.caption = qx::CatalogText(MSG_CONFIRM_REMOVE_CAPTION);
   box.buttons = platform::msgbox::Buttons::YesNo;
   box.icon = platform::msgbox::Icon::Question;
   box.topmost = true;
@@ -220,7 +221,7 @@ void UnconfigTool::UnconfigureCertificate() {
   const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
   if (rc != 1) ReportCannotStart(command.masked.c_str());
   if (rc != 1 || exitCode != 0) {
-    mbfmt_fprintf(stderr, "%s\n", qx::Format(win32_catgets(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
+    mbfmt_fprintf(stderr, "%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
   }
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/catalog_text.h"
+#include "messages/conversions.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
-#include "product/nlcat32/conversions.h"
 #include "product/nlcat32/nlcat32.h"
 #include "product/ptlnote/ptlnote.h"
 #include "tests/support/testsupport.h"
@@ -45,9 +46,14 @@ TEST(CatalogConversions, CatalogTextMustReadTheSameArguments) {
       {"trailing %", "trailing", false},
       {"%ls", "%s", false},
       {"%q", "x", false},
+      {"%64s", "%s", true},
+      {"%65s", "%s", false},
+      {"%1000000000s", "%s", false},
+      {"%.1000000000s", "%s", false},
+      {"%-99999999999999999999d", "%d", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nlcat::SameConversions(c.catalog, c.fallback), c.usable) << c.catalog << " for " << c.fallback;
+    EXPECT_EQ(qx::SameConversions(c.catalog, c.fallback), c.usable) << c.catalog << " for " << c.fallback;
   }
 }
 
@@ -106,8 +112,20 @@ TEST_F(Catalog, TamperedTextsFallBackToTheDefaults) {
       {MSG_REQUIRED_WITH, "-%s needs -%s"},
       {MSG_INVALID_FLAG, "100%% %s"},
       {MSG_NO_REGISTRY_INFO, "Could not get configuration information from Hallgard Registry"},
+      {MSG_CONFIRM_REMOVE, "Are you sure you wish to completely remove the %s component?"},  // huge width
+      {MSG_MUST_DECONFIGURE, "The %s package must be de-configured first"},                  // huge precision
   };
-  for (const auto& c : cases) EXPECT_STREQ(win32_catgets(c.number), c.expected) << c.number;
+  for (const auto& c : cases) EXPECT_STREQ(qx::CatalogText(c.number), c.expected) << c.number;
+}
+
+// The check is ours, not the catalog library's: our stand-in hands out the
+// hostile text as it is, and the product's own need not check it either.
+TEST_F(Catalog, CheckHoldsWhateverTheLibraryHandsOut) {
+  qxtest::ScopedEnv path("NLSPATH", qxtest::BinDir() + "/nls-test/tampered/%N");
+  ASSERT_EQ(Open(), 0);
+  EXPECT_STREQ(win32_catgets(MSG_CONFIRM_REMOVE), "Remove %1000000000s completely?");
+  EXPECT_STREQ(qx::CatalogText(MSG_CONFIRM_REMOVE), "Are you sure you wish to completely remove the %s component?");
+  EXPECT_STREQ(qx::CatalogText(9999), "");
 }
 
 // Windows sets none of the locale variables: the user's interface language

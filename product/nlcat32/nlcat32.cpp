@@ -1,7 +1,7 @@
 // Stand-in for the product's message catalog library: texts from a compiled
-// catalog found along the message path, each checked against the built-in
-// default it replaces; the built-in table where the catalog has nothing
-// usable.
+// catalog found along the message path; the built-in table where the catalog
+// lacks a text. It checks nothing about a text: the programs check its
+// conversions themselves (messages/catalog_text.h), whichever library is linked.
 #include "product/nlcat32/nlcat32.h"
 
 #include <map>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/catalog.h"
-#include "product/nlcat32/conversions.h"
 
 namespace {
 
@@ -57,12 +56,7 @@ const char* win32_catgets(int number) {
   const char* fallback = DefaultText(catalog, number);
   if (!catalog.file) return fallback != nullptr ? fallback : "";
   const std::optional<std::string> text = catalog.file->Message(kMessageSet, number);
-  // A catalog text is used only where it reads the same arguments as the
-  // default, so a translated or tampered catalog can never make a format
-  // read what the caller did not pass.
-  if (!text || !nlcat::SameConversions(*text, fallback != nullptr ? fallback : "")) {
-    return fallback != nullptr ? fallback : "";
-  }
+  if (!text) return fallback != nullptr ? fallback : "";
   return catalog.fetched.insert_or_assign(number, *text).first->second.c_str();
 }
 

@@ -19,9 +19,10 @@ typedef struct win32_msg_rec {
 // built-in texts are used.
 int win32_catopen(const char* name, int count, const win32_msg_rec* table);
 
-// The text of message `number`: the catalog's when it has one whose printf
-// conversions match the built-in default's, else the default. Never NULL for
-// a number of the table. A text stays valid until win32_catclose.
+// The text of message `number`: the catalog's when it has one, else the
+// built-in default. Never NULL for a number of the table. A text stays valid
+// until win32_catclose. The product's library does not check a catalog
+// text's conversions: callers fetch through qx::CatalogText, which does.
 const char* win32_catgets(int number);
 
 void win32_catclose(void);

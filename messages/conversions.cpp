@@ -1,9 +1,9 @@
-#include "product/nlcat32/conversions.h"
+#include "messages/conversions.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace nlcat {
+namespace qx {
 
 namespace {
 
@@ -20,14 +20,20 @@ void SkipDigits(const std::string& text, size_t* i) {
   while (*i < text.size() && std::isdigit(static_cast<unsigned char>(text[*i]))) ++*i;
 }
 
-// A width or precision: digits, or "*" which takes an int argument.
-void ReadFieldSize(const std::string& text, size_t* i, std::vector<std::string>* args) {
+// A width or precision: digits, or "*" which takes an int argument. False
+// for written digits above kMaxFieldSize.
+bool ReadFieldSize(const std::string& text, size_t* i, std::vector<std::string>* args) {
   if (*i < text.size() && text[*i] == '*') {
     args->push_back("*");
     ++*i;
-  } else {
-    SkipDigits(text, i);
+    return true;
   }
+  unsigned size = 0;
+  for (; *i < text.size() && std::isdigit(static_cast<unsigned char>(text[*i])); ++*i) {
+    size = size * 10 + static_cast<unsigned>(text[*i] - '0');
+    if (size > kMaxFieldSize) return false;
+  }
+  return true;
 }
 
 // Reads one conversion after its "%"; false when it is not acceptable.
@@ -37,10 +43,10 @@ bool ReadConversion(const std::string& text, size_t* i, std::vector<std::string>
   if (*i < text.size() && text[*i] == '$') return false;  // numbered arguments
   *i = digitsStart;
   while (*i < text.size() && std::strchr("-+ #0'", text[*i]) != nullptr) ++*i;
-  ReadFieldSize(text, i, args);
+  if (!ReadFieldSize(text, i, args)) return false;
   if (*i < text.size() && text[*i] == '.') {
     ++*i;
-    ReadFieldSize(text, i, args);
+    if (!ReadFieldSize(text, i, args)) return false;
   }
   std::string length;
   while (*i < text.size() && std::strchr("hlLqjzt", text[*i]) != nullptr) length += text[(*i)++];
@@ -73,4 +79,4 @@ bool SameConversions(const std::string& catalogText, const std::string& defaultT
   return wanted && offered && *wanted == *offered;
 }
 
-}  // namespace nlcat
+}  // namespace qx
