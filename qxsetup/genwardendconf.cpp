@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "product/mbfmt1/mbfmt1.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/ntregistryA.h"
 
 namespace {
@@ -97,10 +98,9 @@ void CopySslEnabled(const std::string& piece, std::FILE* in, std::string& out) {
 }
 
 std::optional<std::string> LowerCaseComputerName() {
-  std::unique_ptr<char, decltype(&std::free)> name(GetComputerNameString(), &std::free);
-  if (name == nullptr) return std::nullopt;
-  std::string host(name.get());
-  for (char& c : host) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
+  std::optional<std::string> host = qx::TakeString(GetComputerNameString());
+  if (!host) return std::nullopt;
+  for (char& c : *host) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
   return host;
 }
 

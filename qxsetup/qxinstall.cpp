@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "product/mbfmt1/mbfmt1.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/ntregistryA.h"
 
 namespace {
@@ -38,8 +39,7 @@ View ProductView() { return productView; }
 int SetConfiguredState(const char* text) { return SetRegistryStringA(kServerKey, kConfiguredValue, text, productView); }
 
 int GetConfiguredState(const char* keyPath) {
-  std::unique_ptr<char, decltype(&std::free)> state(GetRegistryStringA(keyPath, kConfiguredValue, productView),
-                                                    &std::free);
+  const qx::HeapText state(GetRegistryStringA(keyPath, kConfiguredValue, productView));
   if (!state) return 0;
   if (mbfmt_cmp_yes(state.get()) == 0) return 1;
   if (std::strcmp(state.get(), "No") == 0) return 0;

@@ -14,6 +14,7 @@
 #include "mfcmisc/cliParmParser.h"
 #include "product/nlcat32/nlcat32.h"
 #include "qxsetup/adminrights.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
 #include "znweb_config/config_run.h"
@@ -24,15 +25,8 @@ namespace {
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 
-std::optional<std::string> Take(char* text) {
-  if (text == nullptr) return std::nullopt;
-  std::string copy(text);
-  std::free(text);
-  return copy;
-}
-
 std::optional<std::string> StanzaValue(const std::string& path, const char* stanza, const char* entry) {
-  return Take(qxconf_get_value(path.c_str(), stanza, entry));
+  return qx::TakeString(qxconf_get_value(path.c_str(), stanza, entry));
 }
 
 std::optional<std::string> ValueOf(const cliParm& option) {
@@ -122,7 +116,7 @@ std::string AdministratorName(ConfigRunState& state) {
   if (!domainDn) return "sec_master";
   char* domain = nullptr;
   qxconf_dn_to_domain(domainDn->c_str(), &domain);
-  state.adminDomain = Take(domain);
+  state.adminDomain = qx::TakeString(domain);
   if (!state.adminDomain) return "sec_master";
   return qx::Format("sec_master@%s", state.adminDomain->c_str());
 }

@@ -17,6 +17,7 @@
 #include "qxsetup/cmdline.h"
 #include "qxsetup/genpass.h"
 #include "qxsetup/genwardendconf.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
-
-std::optional<std::string> Take(char* text) {
-  if (text == nullptr) return std::nullopt;
-  std::string copy(text);
-  std::free(text);
-  return copy;
-}
 
 std::string WithForwardSlashes(std::string path) {
   for (char& c : path) {
@@ -70,7 +64,7 @@ struct Sequence {
   // The server's "Path" is needed by everything that follows; without it the
   // run stops before anything has changed.
   bool ReadInstallPath() {
-    const auto path = Take(GetRegistryStringA(kServerKey, "Path", ProductView()));
+    const auto path = qx::TakeString(GetRegistryStringA(kServerKey, "Path", ProductView()));
     if (!path) return false;
     installPath = WithForwardSlashes(*path);
     documentRoot = WithForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
@@ -78,7 +72,7 @@ struct Sequence {
   }
 
   bool ReadHostName() {
-    const auto name = Take(GetComputerNameString());
+    const auto name = qx::TakeString(GetComputerNameString());
     if (!name) return false;
     hostName = *name;
     for (char& c : hostName) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
@@ -86,8 +80,8 @@ struct Sequence {
   }
 
   bool ManagerAnswers() const {
-    const auto host = Take(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-host"));
-    const auto port = Take(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-port"));
+    const auto host = qx::TakeString(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-host"));
+    const auto port = qx::TakeString(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-port"));
     return CheckCell(state.runtimePath.c_str(), OrNull(host), OrNull(port)) == 1;
   }
 
@@ -119,7 +113,7 @@ struct Sequence {
   bool CreateKeyDatabase() {
     platform::files::DeleteFile(qx::Format("%s/sendrald.kdb", keyDirectory.c_str()));
     platform::files::DeleteFile(qx::Format("%s/sendrald.sth", keyDirectory.c_str()));
-    std::unique_ptr<char, decltype(&std::free)> serverPassword(GeneratePassword(), &std::free);
+    const qx::HeapText serverPassword(GeneratePassword());
     if (!serverPassword) return ReportCertificateFailure();
     const qx::CommandLine command = qx::BuildCommandLine(
         "\"%s/bin/tlsbind.exe\" -config -f \"%s\" -d \"%s\" -n \"sendrald/%s\" -P \"%s\" -r 7234 -l yes -s local -S %s",

@@ -18,6 +18,7 @@
 #include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
@@ -33,23 +34,15 @@ namespace {
 constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
-// Takes ownership of a heap text from the readers; absent stays absent.
-std::optional<std::string> Take(char* text) {
-  if (text == nullptr) return std::nullopt;
-  std::string copy(text);
-  std::free(text);
-  return copy;
-}
-
 // A value of the runtime or the server key, read in the product's view.
 std::optional<std::string> ProductValue(const char* key, const char* value) {
-  return Take(GetRegistryStringA(key, value, ProductView()));
+  return qx::TakeString(GetRegistryStringA(key, value, ProductView()));
 }
 
 std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza,
                                        const char* entry) {
   if (!path) return std::nullopt;
-  return Take(qxconf_get_value(path->c_str(), stanza, entry));
+  return qx::TakeString(qxconf_get_value(path->c_str(), stanza, entry));
 }
 
 void ShowMessage(int number) { display_message(qx::CatalogText(number)); }
@@ -162,7 +155,7 @@ bool UnconfigTool::CheckOtherInstances() {
 }
 
 bool UnconfigTool::ReadHostName() {
-  std::optional<std::string> name = Take(GetComputerNameString());
+  std::optional<std::string> name = qx::TakeString(GetComputerNameString());
   if (!name) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
     Stop(2, true);

@@ -7,10 +7,12 @@
 #include <set>
 #include <string>
 
+#include "qxsetup/heap_text.h"
+
 namespace {
 
 std::string Generate() {
-  std::unique_ptr<char, decltype(&std::free)> password(GeneratePassword(), &std::free);
+  const qx::HeapText password(GeneratePassword());
   EXPECT_NE(password, nullptr);
   return password ? password.get() : "";
 }

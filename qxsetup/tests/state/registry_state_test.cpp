@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/registry.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
@@ -17,9 +18,7 @@ constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 
 std::optional<std::string> ReadString(const char* key, const char* name) {
-  std::unique_ptr<char, decltype(&std::free)> text(GetRegistryStringA(key, name), &std::free);
-  if (!text) return std::nullopt;
-  return std::string(text.get());
+  return qx::TakeString(GetRegistryStringA(key, name));
 }
 
 // A fresh emulated machine on Linux; on Windows the test prefix's own
