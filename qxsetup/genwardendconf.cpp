@@ -5,9 +5,7 @@
 #include <optional>
 
 #include "platform/files.h"
-#include "product/mbfmt1/mbfmt1.h"
-#include "qxsetup/heap_text.h"
-#include "qxsetup/ntregistryA.h"
+#include "qxsetup/values.h"
 
 namespace {
 
@@ -97,13 +95,6 @@ void CopySslEnabled(const std::string& piece, std::FILE* in, std::string& out) {
   if (std::optional<std::string> next = ReadPiece(in)) out += *next;
 }
 
-std::optional<std::string> LowerCaseComputerName() {
-  std::optional<std::string> host = qx::TakeString(GetComputerNameString());
-  if (!host) return std::nullopt;
-  for (char& c : *host) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
-  return host;
-}
-
 }  // namespace
 
 namespace qx {
@@ -139,7 +130,7 @@ bool WriteServerConf(std::string_view templatePath, const ServerConfValues& valu
 
 int GenerateWardendConf(const char* serverDir, const char* runtimeDir, const char* outputPath) {
   if (serverDir == nullptr || runtimeDir == nullptr || outputPath == nullptr) return 1;
-  const std::optional<std::string> host = LowerCaseComputerName();
+  const std::optional<std::string> host = qx::LowerCaseComputerName();
   if (!host) return 1;
   const std::string templatePath = std::string(serverDir) + "/etc/sendrald.conf.template";
   return qx::WriteServerConf(templatePath, qx::ServerConfValues{*host, serverDir, runtimeDir}, outputPath) ? 0 : 1;

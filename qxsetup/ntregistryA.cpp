@@ -4,12 +4,7 @@
 #include <cstring>
 
 #include "platform/registry.h"
-
-namespace {
-
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-
-}  // namespace
+#include "qxsetup/keys.h"
 
 char* GetRegistryStringA(const char* keyPath, const char* valueName, platform::registry::View view) {
   const std::optional<std::string> data = platform::registry::ReadValue(keyPath, valueName, view);
@@ -28,7 +23,7 @@ int SetRegistryStringA(const char* keyPath, const char* valueName, const char* t
 }
 
 char* GetComputerNameString() {
-  char* name = GetRegistryStringA(kComputerNameKey, "ComputerName");
+  char* name = GetRegistryStringA(qx::kComputerNameKey, qx::kComputerNameValue);
   if (name == nullptr) return nullptr;
   const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
   bool usable = *name != '\0';

@@ -11,14 +11,13 @@
 #include "platform/files.h"
 #include "product/mbfmt1/mbfmt1.h"
 #include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 
 namespace {
 
 using platform::registry::View;
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kConfiguredValue = "Configured";
 
 View productView = View::Native;
@@ -27,8 +26,8 @@ View productView = View::Native;
 
 View SelectProductView() {
   productView = View::Native;
-  if (!platform::registry::KeyExists(kRuntimeKey, View::Native) &&
-      platform::registry::KeyExists(kRuntimeKey, View::Other)) {
+  if (!platform::registry::KeyExists(qx::kRuntimeKey, View::Native) &&
+      platform::registry::KeyExists(qx::kRuntimeKey, View::Other)) {
     productView = View::Other;
   }
   return productView;
@@ -36,7 +35,9 @@ View SelectProductView() {
 
 View ProductView() { return productView; }
 
-int SetConfiguredState(const char* text) { return SetRegistryStringA(kServerKey, kConfiguredValue, text, productView); }
+int SetConfiguredState(const char* text) {
+  return SetRegistryStringA(qx::kServerKey, kConfiguredValue, text, productView);
+}
 
 int GetConfiguredState(const char* keyPath) {
   const qx::HeapText state(GetRegistryStringA(keyPath, kConfiguredValue, productView));

@@ -12,6 +12,7 @@
 #include "platform/service.h"
 #include "platform/syserror.h"
 #include "qxsetup/error.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/servicecontrol.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace svc = platform::service;
 
-constexpr const wchar_t* kServerKey = L"SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const wchar_t* kServiceName = L"RKWeb";
 constexpr const wchar_t* kDisplayName = L"Hallgard Sendral";
 
 std::optional<svc::Manager> OpenManager(const char* label) {
@@ -77,7 +76,7 @@ void StopAndAwait(svc::Service& service, Removal* removal) {
 // earlier removal left marked for delete when the caller waits for it to go.
 int StopAndDelete(svc::Manager& manager, Removal* removal, bool awaitsDeletion) {
   uint32_t error = 0;
-  auto service = manager.OpenExisting(kServiceName, &error);
+  auto service = manager.OpenExisting(qx::kServiceName, &error);
   if (!service) {
     // Some managers refuse to open a service marked for delete at all.
     if (error == platform::kErrorServiceMarkedForDelete) removal->markedBefore = removal->goingAway = true;
@@ -119,7 +118,7 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 // the user that the server's path is missing. The box is shown even in
 // silent mode: it is the only report of this failure.
 std::optional<std::wstring> ServerExecutable() {
-  wchar_t* path = GetQXPath(kServerKey, L"Path", ProductView());
+  wchar_t* path = GetQXPath(qx::kServerKeyW, L"Path", ProductView());
   if (path == nullptr) {
     platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
@@ -166,7 +165,7 @@ int RegisterSendralService() {
     return 1;
   }
   uint32_t error = 0;
-  const svc::Config config{kServiceName, kDisplayName, image};
+  const svc::Config config{qx::kServiceName, kDisplayName, image};
   // Only a service on its way out is worth waiting for; one that ignored the
   // stop control stays marked for delete until it ends on its own.
   auto service = removal.goingAway ? CreateAwaitingDeletion(*manager, config, removal.waitHintMs, &error)

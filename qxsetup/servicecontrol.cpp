@@ -7,12 +7,11 @@
 
 #include "platform/service.h"
 #include "qxsetup/error.h"
+#include "qxsetup/keys.h"
 
 namespace {
 
 namespace svc = platform::service;
-
-constexpr const wchar_t* kServiceName = L"RKWeb";
 
 void RealSleep(unsigned long milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -61,7 +60,7 @@ int StartSendralService() {
     PrintSystemError("Could not open SCManager", error);
     return 1;
   }
-  auto service = manager->OpenExisting(kServiceName, &error);
+  auto service = manager->OpenExisting(qx::kServiceName, &error);
   if (!service) {
     PrintSystemError("Open Service Failed", error);
     return 1;
@@ -81,7 +80,7 @@ int StopSendralService() {
     PrintSystemError("StopService", error);
     return 1;
   }
-  auto service = manager->OpenExisting(kServiceName, &error);
+  auto service = manager->OpenExisting(qx::kServiceName, &error);
   if (service) service->Stop();  // the outcome is not examined; nobody waits for the stop
   return 0;
 }

@@ -9,21 +9,20 @@
 #include "messages/msgtable.h"
 #include "product/nlcat32/nlcat32.h"
 #include "product/ptlnote/ptlnote.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/runlock.h"
+#include "qxsetup/values.h"
 
 namespace {
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 constexpr const char* kProgramName = "znweb_config";
 
 // Backslashes become "/" and one trailing "/" goes, so that paths can be
 // built by formatting "%s/...".
-std::string ForwardSlashPath(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+std::string ForwardSlashPath(const std::string& backslashed) {
+  std::string path = qx::ForwardSlashes(backslashed);
   if (!path.empty() && path.back() == '/') path.pop_back();
   return path;
 }
@@ -47,7 +46,7 @@ bool ConfigTool::openCatalog() {
 // The runtime key also decides the registry view of every product key of
 // the run.
 bool ConfigTool::readRuntimePath() {
-  char* path = GetRegistryStringA(kRuntimeKey, "Path", SelectProductView());
+  char* path = GetRegistryStringA(qx::kRuntimeKey, "Path", SelectProductView());
   if (path == nullptr) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
     win32_catclose();

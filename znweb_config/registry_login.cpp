@@ -15,19 +15,14 @@
 #include "product/nlcat32/nlcat32.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
+#include "qxsetup/values.h"
 #include "znweb_config/config_run.h"
 #include "znweb_config/options.h"
 
 namespace {
-
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-
-std::optional<std::string> StanzaValue(const std::string& path, const char* stanza, const char* entry) {
-  return qx::TakeString(qxconf_get_value(path.c_str(), stanza, entry));
-}
 
 std::optional<std::string> ValueOf(const cliParm& option) {
   if (!option.isSet() || option.getValue() == nullptr) return std::nullopt;
@@ -92,8 +87,8 @@ void TakeOptions(const ConfigOptions& options, ConfigRunState& state) {
 }
 
 bool ReadLdapSettings(const ConfigOptions& options, ConfigRunState& state) {
-  state.ldapHost = StanzaValue(state.runtimeLdapConfPath, "ldap", "host");
-  state.ldapPort = StanzaValue(state.runtimeLdapConfPath, "ldap", "port");
+  state.ldapHost = qx::StanzaValue(state.runtimeLdapConfPath, "ldap", "host");
+  state.ldapPort = qx::StanzaValue(state.runtimeLdapConfPath, "ldap", "port");
   if (!state.ldapHost || !state.ldapPort) return false;
   if (WantsLdapSsl(options)) {
     state.ldapSsl = true;
@@ -110,9 +105,9 @@ bool ReadLdapSettings(const ConfigOptions& options, ConfigRunState& state) {
 std::string AdministratorName(ConfigRunState& state) {
   if (state.kind != RegistryKind::ActiveDirectory) return "sec_master";
   const std::string adConf = qx::Format("%s\\etc\\activedir.conf", state.runtimePath.c_str());
-  const auto multiDomain = StanzaValue(adConf, "tolp-ad", "Multi-domain");
+  const auto multiDomain = qx::StanzaValue(adConf, "tolp-ad", "Multi-domain");
   if (!multiDomain || *multiDomain != "true") return "sec_master";
-  const auto domainDn = StanzaValue(adConf, "tolp-ad", "domain");
+  const auto domainDn = qx::StanzaValue(adConf, "tolp-ad", "domain");
   if (!domainDn) return "sec_master";
   char* domain = nullptr;
   qxconf_dn_to_domain(domainDn->c_str(), &domain);
@@ -133,7 +128,7 @@ bool LogIn(ConfigRunState& state) {
 }  // namespace
 
 RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) {
-  const auto registryType = StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
+  const auto registryType = qx::StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
   if (!registryType) return StopClosing(2);
   state.registryType = *registryType;
   if (!DetectKind(state.registryType, &state.kind)) return StopWithMessage(MSG_REGISTRY_NOT_DETECTED, 2);
@@ -164,10 +159,10 @@ RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) 
   if (!LogIn(state)) return {false, 2};
 
   ShowDiagnosticBox(state.verbose, "checking if already configured");
-  if (GetConfiguredState(kServerKey) != 0) {
+  if (GetConfiguredState(qx::kServerKey) != 0) {
     display_message(qx::Format(qx::CatalogText(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
     return StopClosing(2);
   }
-  if (GetConfiguredState(kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
+  if (GetConfiguredState(qx::kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
   return {true, 2};
 }

@@ -18,6 +18,7 @@
 #include "qxsetup/genpass.h"
 #include "qxsetup/genwardendconf.h"
 #include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
@@ -27,19 +28,12 @@
 #include "qxsetup/runledrainit.h"
 #include "qxsetup/runqxconf.h"
 #include "qxsetup/servicecontrol.h"
+#include "qxsetup/values.h"
 #include "znweb_config/config_run.h"
 
 namespace {
 
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
-
-std::string WithForwardSlashes(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
@@ -64,24 +58,23 @@ struct Sequence {
   // The server's "Path" is needed by everything that follows; without it the
   // run stops before anything has changed.
   bool ReadInstallPath() {
-    const auto path = qx::TakeString(GetRegistryStringA(kServerKey, "Path", ProductView()));
+    const auto path = qx::RegistryString(qx::kServerKey, "Path", ProductView());
     if (!path) return false;
-    installPath = WithForwardSlashes(*path);
-    documentRoot = WithForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
+    installPath = qx::ForwardSlashes(*path);
+    documentRoot = qx::ForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
     return true;
   }
 
   bool ReadHostName() {
-    const auto name = qx::TakeString(GetComputerNameString());
+    const auto name = qx::LowerCaseComputerName();
     if (!name) return false;
     hostName = *name;
-    for (char& c : hostName) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
     return true;
   }
 
   bool ManagerAnswers() const {
-    const auto host = qx::TakeString(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-host"));
-    const auto port = qx::TakeString(qxconf_get_value(state.runtimeConfPath.c_str(), "manager", "master-port"));
+    const auto host = qx::StanzaValue(state.runtimeConfPath, "manager", "master-host");
+    const auto port = qx::StanzaValue(state.runtimeConfPath, "manager", "master-port");
     return CheckCell(state.runtimePath.c_str(), OrNull(host), OrNull(port)) == 1;
   }
 
@@ -215,7 +208,7 @@ struct Sequence {
       display_message(qx::Format(qx::CatalogText(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
     } else {
-      SetRegistryStringA(kServerKey, "Configured", "Yes", ProductView());
+      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", ProductView());
       exitStatus = 0;
     }
     return StopClosing(exitStatus);

@@ -18,7 +18,7 @@
 #include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"
-#include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
@@ -27,22 +27,14 @@
 #include "qxsetup/runcmd.h"
 #include "qxsetup/runlock.h"
 #include "qxsetup/servicecontrol.h"
+#include "qxsetup/values.h"
 #include "znweb_unconfig/options.h"
 
 namespace {
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-
 // A value of the runtime or the server key, read in the product's view.
 std::optional<std::string> ProductValue(const char* key, const char* value) {
-  return qx::TakeString(GetRegistryStringA(key, value, ProductView()));
-}
-
-std::optional<std::string> StanzaValue(const std::optional<std::string>& path, const char* stanza,
-                                       const char* entry) {
-  if (!path) return std::nullopt;
-  return qx::TakeString(qxconf_get_value(path->c_str(), stanza, entry));
+  return qx::RegistryString(key, value, ProductView());
 }
 
 void ShowMessage(int number) { display_message(qx::CatalogText(number)); }
@@ -77,10 +69,10 @@ bool UnconfigTool::StartUp() {
 // key of the run.
 void UnconfigTool::ReadRegistryType() {
   SelectProductView();
-  state_.runtimePath = ProductValue(kRuntimeKey, "Path");
+  state_.runtimePath = ProductValue(qx::kRuntimeKey, "Path");
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
-  state_.registryType = StanzaValue(runtimeConf, "rkrte", "user-reg-type");
+  state_.registryType = qx::StanzaValue(runtimeConf, "rkrte", "user-reg-type");
   state_.ldap = state_.registryType && *state_.registryType == "ldap";
 }
 
@@ -102,7 +94,7 @@ bool UnconfigTool::ParseCommandLine(int argc, char** argv) {
 }
 
 bool UnconfigTool::ChooseMode() {
-  const std::optional<std::string> configured = ProductValue(kServerKey, "Configured");
+  const std::optional<std::string> configured = ProductValue(qx::kServerKey, "Configured");
   const bool notConfigured = !configured || *configured == "No";
   if (unconfigOptions.deconfig.isSet()) {
     if (notConfigured) {
@@ -155,13 +147,12 @@ bool UnconfigTool::CheckOtherInstances() {
 }
 
 bool UnconfigTool::ReadHostName() {
-  std::optional<std::string> name = qx::TakeString(GetComputerNameString());
+  std::optional<std::string> name = qx::LowerCaseComputerName();
   if (!name) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
     Stop(2, true);
     return false;
   }
-  for (char& c : *name) c = static_cast<char>(mbfmt_tolower(static_cast<unsigned char>(c)));
   state_.hostName = *name;
   return true;
 }
@@ -171,19 +162,19 @@ bool UnconfigTool::ReadHostName() {
 bool UnconfigTool::CheckLdapSettings() {
   if (!state_.ldap) return true;
   const std::string ldapConf = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath->c_str());
-  const auto host = StanzaValue(ldapConf, "ldap", "host");
-  const auto port = StanzaValue(ldapConf, "ldap", "port");
-  const auto sslEnabled = StanzaValue(state_.serverConfPath, "ldap", "ssl-enabled");
+  const auto host = qx::StanzaValue(ldapConf, "ldap", "host");
+  const auto port = qx::StanzaValue(ldapConf, "ldap", "port");
+  const auto sslEnabled = qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-enabled");
   if (!host || !port) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
     Stop(2, true);
     return false;
   }
   if (sslEnabled && *sslEnabled == "yes") {
-    const bool complete = StanzaValue(ldapConf, "ldap", "ssl-port") &&
-                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile") &&
-                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-dn") &&
-                          StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-pwd");
+    const bool complete = qx::StanzaValue(ldapConf, "ldap", "ssl-port") &&
+                          qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile") &&
+                          qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-dn") &&
+                          qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-keyfile-pwd");
     if (!complete) ShowMessage(MSG_NO_REGISTRY_INFO);
   }
   return true;
@@ -239,7 +230,7 @@ void UnconfigTool::run(int argc, char** argv) {
   if (!ChooseMode()) return;
 
   Diagnostic("checking install path");
-  state_.installPath = ProductValue(kServerKey, "Path");
+  state_.installPath = ProductValue(qx::kServerKey, "Path");
   if (state_.installPath) state_.markerDir = qx::Format("%s/.configuredir", state_.installPath->c_str());
   if (!CheckOtherInstances()) return;
   if (!state_.installPath) {

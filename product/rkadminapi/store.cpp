@@ -6,12 +6,12 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "sandbox/common/sandbox.h"
 
 namespace rkadmin {
 namespace {
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 // The manager runs on this machine: a refused connection comes back at once,
 // so the limit only matters for a manager that hangs.
 constexpr std::chrono::milliseconds kConnectLimit{2000};
@@ -28,9 +28,9 @@ std::optional<std::string> ParentFolder(std::string path) {
 // in the other one.
 std::optional<std::string> RuntimePath() {
   using platform::registry::View;
-  auto path = platform::registry::ReadValue(kRuntimeKey, "Path", View::Native);
-  if (!path && !platform::registry::KeyExists(kRuntimeKey, View::Native)) {
-    path = platform::registry::ReadValue(kRuntimeKey, "Path", View::Other);
+  auto path = platform::registry::ReadValue(qx::kRuntimeKey, "Path", View::Native);
+  if (!path && !platform::registry::KeyExists(qx::kRuntimeKey, View::Native)) {
+    path = platform::registry::ReadValue(qx::kRuntimeKey, "Path", View::Other);
   }
   if (!path) return std::nullopt;
   // The stored string may carry its terminating zero.

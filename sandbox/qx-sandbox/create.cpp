@@ -9,15 +9,12 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 
 struct Settings {
   fs::path dir;
@@ -200,17 +197,17 @@ bool WriteRegistry(const Settings& settings) {
   // above all) survives in either view, also where the registry is the
   // machine's own.
   for (const reg::View view : {reg::View::Native, reg::View::Other}) {
-    reg::DeleteKeyTree(kServerKey, view);
-    reg::DeleteKeyTree(kRuntimeKey, view);
+    reg::DeleteKeyTree(qx::kServerKey, view);
+    reg::DeleteKeyTree(qx::kRuntimeKey, view);
   }
   const reg::View view = settings.productView;
-  bool ok = reg::CreateKey(kRuntimeKey, view) == 0 && reg::CreateKey(kServerKey, view) == 0 &&
-            reg::WriteString(kRuntimeKey, "Path", runtime, view) == 0 &&
-            reg::WriteString(kRuntimeKey, "Configured", "Yes", view) == 0 &&
-            reg::WriteString(kServerKey, "Path", server, view) == 0;
+  bool ok = reg::CreateKey(qx::kRuntimeKey, view) == 0 && reg::CreateKey(qx::kServerKey, view) == 0 &&
+            reg::WriteString(qx::kRuntimeKey, "Path", runtime, view) == 0 &&
+            reg::WriteString(qx::kRuntimeKey, "Configured", "Yes", view) == 0 &&
+            reg::WriteString(qx::kServerKey, "Path", server, view) == 0;
   if (ok && !settings.computerName.empty()) {
-    ok = reg::CreateKey(kComputerNameKey) == 0 &&
-         reg::WriteString(kComputerNameKey, "ComputerName", settings.computerName) == 0;
+    ok = reg::CreateKey(qx::kComputerNameKey) == 0 &&
+         reg::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, settings.computerName) == 0;
   }
   return ok;
 }

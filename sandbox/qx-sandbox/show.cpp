@@ -8,13 +8,11 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "sandbox/common/sandbox.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {
-
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
 // Shown from the registry view the programs use: the one holding the runtime
 // key, the own view first.
@@ -22,8 +20,8 @@ std::string ConfiguredState() {
   using platform::registry::KeyExists;
   using platform::registry::View;
   const View view =
-      !KeyExists(kRuntimeKey, View::Native) && KeyExists(kRuntimeKey, View::Other) ? View::Other : View::Native;
-  auto raw = platform::registry::ReadValue(kServerKey, "Configured", view);
+      !KeyExists(qx::kRuntimeKey, View::Native) && KeyExists(qx::kRuntimeKey, View::Other) ? View::Other : View::Native;
+  auto raw = platform::registry::ReadValue(qx::kServerKey, "Configured", view);
   if (!raw) return "(absent)";
   while (!raw->empty() && raw->back() == '\0') raw->pop_back();
   return "\"" + *raw + "\"";
@@ -67,7 +65,7 @@ int Show(const std::vector<std::string>& args) {
   }
   const std::string& dir = args[0];
   std::printf("  Configured:    %s\n", ConfiguredState().c_str());
-  std::printf("  service RKWeb: %s\n", sandbox::ServiceState(L"RKWeb").c_str());
+  std::printf("  service RKWeb: %s\n", sandbox::ServiceState(qx::kServiceName).c_str());
   ShowEntries(dir);
   std::printf("  key database:  %s\n", Presence(dir + "/sendral/keytabs/sendrald.kdb").c_str());
   std::printf("  .configuredir: %s\n", Presence(dir + "/sendral/.configuredir").c_str());

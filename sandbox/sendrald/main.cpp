@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "platform/service_host.h"
+#include "qxsetup/keys.h"
 #include "sandbox/common/sandbox.h"
 #include "sandbox/sendrald/server.h"
 
 int main(int argc, char** argv) {
   sandbox::LogArguments(sendrald::kTool, argc, argv);
   bool started = false;
-  const int exitCode = platform::service::RunService(L"RKWeb", sendrald::Serve, &started);
+  const int exitCode = platform::service::RunService(qx::kServiceName, sendrald::Serve, &started);
   if (!started) {
     std::fprintf(stderr, "sendrald.exe runs only as the service RKWeb\n");
     return 1;

@@ -10,13 +10,11 @@
 #include "platform/files.h"
 #include "platform/machinelock.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
 namespace {
-
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
 const std::string kPw = "-m " + kAdminPassword;
 const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + kKeyFilePassword;
@@ -169,11 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LdapPortMissing", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "port = 389", ""); },
                     kPw + " -q", 4, Shown("Could not get configuration information from Hallgard Registry"),
                     std::nullopt},
-        FailureCase{"WrongPasswordOnConfiguredMachine", [](const Sandbox& s) { s.SetConfigured(kServerKey, "Yes"); },
+        FailureCase{"WrongPasswordOnConfiguredMachine", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Yes"); },
                     "-m Wrong-Password -q", 2, "\n", "Yes"},
-        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(kServerKey, "Working"); }, kPw + " -q",
+        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Working"); }, kPw + " -q",
                     2, Shown("Sendral is already configured."), "Working"},
-        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(kRuntimeKey, "No"); }, kPw + " -q",
+        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(qx::kRuntimeKey, "No"); }, kPw + " -q",
                     2, Shown("Could not get configuration information from Hallgard Registry"), std::nullopt},
         FailureCase{"PortInjectingAStanza", nullptr, kPw + " -r \"8080\n[server]\nhttp = yes\" -q", 2,
                     "is not a valid flag or flag value.", std::nullopt},
@@ -297,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }
                          }},
         HonestStatusCase{"RuntimePathMissingSilently",
-                         [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(kRuntimeKey, "Path"), 0u); },
+                         [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u); },
                          kPw + " -q", 2, std::nullopt,
                          [](const Sandbox&, const platform::capture::Output& run) {
                            EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
@@ -313,7 +311,7 @@ TEST(ConfigureFailureDetails, RuntimePathMissingShowsABoxOnlyWithoutSilentMode) 
   };
   for (const Case& c : {Case{" -q", false}, Case{" -u no -q -U yes", false}, Case{"", true}}) {
     Sandbox sandbox;
-    ASSERT_EQ(platform::registry::DeleteValue(kRuntimeKey, "Path"), 0u);
+    ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u);
     const auto run =
         platform::capture::RunInTerminal("\"" + qxtest::BinDir() + "/znweb_config\" " + kPw + c.args, "\n");
     if (!run) GTEST_SKIP() << "no pseudo-terminals here";
@@ -325,7 +323,7 @@ TEST(ConfigureFailureDetails, RuntimePathMissingShowsABoxOnlyWithoutSilentMode) 
 
 TEST(ConfigureFailureDetails, WrongPasswordNeverReachesTheStateCheck) {
   Sandbox sandbox;
-  sandbox.SetConfigured(kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes");
   const auto run = sandbox.Config("-m Wrong-Password -q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_FALSE(Contains(run.err, "already configured")) << run.err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
@@ -10,12 +11,10 @@ namespace {
 
 using platform::registry::View;
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 const std::string kPw = "-m " + kAdminPassword;
 
 bool NoProductKeyIn(View view) {
-  return !platform::registry::KeyExists(kRuntimeKey, view) && !platform::registry::KeyExists(kServerKey, view);
+  return !platform::registry::KeyExists(qx::kRuntimeKey, view) && !platform::registry::KeyExists(qx::kServerKey, view);
 }
 
 TEST(RegistryView, KeysOfA32BitInstallerAreUsedWhereTheyAre) {
@@ -45,12 +44,12 @@ TEST(RegistryView, KeysOfA32BitInstallerAreUsedWhereTheyAre) {
 // and a server there that would count as configured.
 void PlantInOtherView() {
   namespace reg = platform::registry;
-  ASSERT_EQ(reg::CreateKey(kRuntimeKey, View::Other), 0u);
-  ASSERT_EQ(reg::CreateKey(kServerKey, View::Other), 0u);
-  ASSERT_EQ(reg::WriteString(kRuntimeKey, "Path", "C:\\Elsewhere\\runtime", View::Other), 0u);
-  ASSERT_EQ(reg::WriteString(kRuntimeKey, "Configured", "Yes", View::Other), 0u);
-  ASSERT_EQ(reg::WriteString(kServerKey, "Path", "C:\\Elsewhere\\sendral", View::Other), 0u);
-  ASSERT_EQ(reg::WriteString(kServerKey, "Configured", "Working", View::Other), 0u);
+  ASSERT_EQ(reg::CreateKey(qx::kRuntimeKey, View::Other), 0u);
+  ASSERT_EQ(reg::CreateKey(qx::kServerKey, View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(qx::kRuntimeKey, "Path", "C:\\Elsewhere\\runtime", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(qx::kRuntimeKey, "Configured", "Yes", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(qx::kServerKey, "Path", "C:\\Elsewhere\\sendral", View::Other), 0u);
+  ASSERT_EQ(reg::WriteString(qx::kServerKey, "Configured", "Working", View::Other), 0u);
 }
 
 TEST(RegistryView, TheProgramsOwnViewWinsWhenBothHoldTheKeys) {
@@ -70,7 +69,7 @@ TEST(RegistryView, TheProgramsOwnViewWinsWhenBothHoldTheKeys) {
   const auto remove = sandbox.Unconfig("-q");
   EXPECT_EQ(remove.exitCode, 0u) << remove.out << remove.err;
   EXPECT_EQ(sandbox.Configured(View::Other), "Working");
-  EXPECT_EQ(platform::registry::ReadValue(kServerKey, "Path", View::Other),
+  EXPECT_EQ(platform::registry::ReadValue(qx::kServerKey, "Path", View::Other),
             std::string("C:\\Elsewhere\\sendral\0", 21));
 }
 

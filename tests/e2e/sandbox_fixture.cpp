@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "qxsetup/keys.h"
 #include "sandbox/common/sandbox.h"
 
 namespace e2e {
@@ -15,9 +16,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -61,15 +59,15 @@ Sandbox::~Sandbox() {
   // Leave no service behind for the next test.
   uint32_t error = 0;
   if (auto manager = platform::service::Manager::Open(&error)) {
-    if (auto service = manager->OpenExisting(L"RKWeb", &error)) {
+    if (auto service = manager->OpenExisting(qx::kServiceName, &error)) {
       service->Stop();
       service->Delete();
     }
   }
   StopManager();
   // No later test on this machine may find a product in the other view.
-  platform::registry::DeleteKeyTree(kServerKey, platform::registry::View::Other);
-  platform::registry::DeleteKeyTree(kRuntimeKey, platform::registry::View::Other);
+  platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Other);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Other);
 }
 
 std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + "/" + relative; }
@@ -89,7 +87,7 @@ void Sandbox::StartManager() const { Tool("manager start " + Quoted(Dir())); }
 void Sandbox::StopManager() const { Tool("manager stop " + Quoted(Dir())); }
 
 std::optional<std::string> Sandbox::Configured(platform::registry::View view) const {
-  return RegistryText(kServerKey, "Configured", view);
+  return RegistryText(qx::kServerKey, "Configured", view);
 }
 
 void Sandbox::SetConfigured(const std::string& key, const std::string& text, platform::registry::View view) const {
@@ -121,7 +119,7 @@ std::vector<std::vector<std::string>> Sandbox::Runs(const std::string& tool) con
   return sandbox::LoggedRuns(Dir(), tool);
 }
 
-std::string Sandbox::ServiceState() const { return sandbox::ServiceState(L"RKWeb"); }
+std::string Sandbox::ServiceState() const { return sandbox::ServiceState(qx::kServiceName); }
 
 std::string Sandbox::Authorization() const { return Tool("authz list " + Quoted(Dir())).out; }
 

@@ -4,6 +4,7 @@
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "platform/service.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
 #include "tests/e2e/sandbox_fixture.h"
@@ -11,14 +12,13 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 const std::string kPw = "-m " + kAdminPassword;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Unconfigure, DeconfigureOnAnUnconfiguredComponentChangesNothing) {
   Sandbox sandbox;
-  sandbox.SetConfigured(kServerKey, "No");
+  sandbox.SetConfigured(qx::kServerKey, "No");
   const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.err, "");
@@ -28,7 +28,7 @@ TEST(Unconfigure, DeconfigureOnAnUnconfiguredComponentChangesNothing) {
 
 TEST(Unconfigure, RemovalOfAConfiguredComponentIsRefused) {
   Sandbox sandbox;
-  sandbox.SetConfigured(kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes");
   const auto run = sandbox.Unconfig("-q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, Shown("The RKWeb package must be de-configured first"));
@@ -38,7 +38,7 @@ TEST(Unconfigure, RemovalOfAConfiguredComponentIsRefused) {
 TEST(Unconfigure, AnotherConfiguredInstanceStopsBothModes) {
   for (const std::string& args : {"-deconfig " + kPw + " -q", std::string("-q")}) {
     Sandbox sandbox;
-    sandbox.SetConfigured(kServerKey, args == "-q" ? "No" : "Yes");
+    sandbox.SetConfigured(qx::kServerKey, args == "-q" ? "No" : "Yes");
     sandbox.Write("sendral/.configuredir/RKWeb-inst1", "");
     const auto run = sandbox.Unconfig(args);
     EXPECT_EQ(run.exitCode, 2u) << args;
@@ -80,7 +80,7 @@ TEST(Unconfigure, CertificateToolThatCannotStartIsReportedAndCleanupGoesOn) {
 
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {
   Sandbox sandbox;
-  sandbox.SetConfigured(kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes");
   const auto run = sandbox.Unconfig("-deconfig -q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, Shown("\nError:  Required flag -m was not specified.\n"));

@@ -6,6 +6,7 @@
 #include "platform/capture.h"
 #include "platform/registry.h"
 #include "qxsetup/adminrights.h"
+#include "qxsetup/keys.h"
 #include "tests/support/testsupport.h"
 #include "znweb_config/ConfigTool.h"
 
@@ -13,8 +14,6 @@ namespace registry = platform::registry;
 
 namespace {
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kNoRegistryInfo = "Could not get configuration information from Hallgard Registry";
 
 // Runs the tool with the program name and `args` as its command line.
@@ -39,14 +38,14 @@ std::string Lines(std::string text) {
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry::DeleteKeyTree(kRuntimeKey);
-    registry::DeleteKeyTree(kServerKey);
-    ASSERT_EQ(registry::CreateKey(kRuntimeKey), 0u);
-    ASSERT_EQ(registry::CreateKey(kServerKey), 0u);
+    registry::DeleteKeyTree(qx::kRuntimeKey);
+    registry::DeleteKeyTree(qx::kServerKey);
+    ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey), 0u);
+    ASSERT_EQ(registry::CreateKey(qx::kServerKey), 0u);
   }
   void TearDown() override {
-    registry::DeleteKeyTree(kRuntimeKey);
-    registry::DeleteKeyTree(kServerKey);
+    registry::DeleteKeyTree(qx::kRuntimeKey);
+    registry::DeleteKeyTree(qx::kServerKey);
     qx_silent = 0;
   }
 
@@ -81,7 +80,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
   };
   for (bool keyPresent : {true, false}) {
     if (!keyPresent) {
-      ASSERT_EQ(registry::DeleteKeyTree(kRuntimeKey), 0u);
+      ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey), 0u);
     }
     for (const Case& c : cases) {
       qx_silent = 0;
@@ -105,7 +104,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
 TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
   temp_.Write("nls/rkwntcfg.cat", "not a catalog\n\x01\x02");
   qxtest::ScopedEnv path("NLSPATH", temp_.Path() + "/nls/%N");
-  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", "D:\\Rt"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt"), 0u);
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run({"-m", "secret"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR:  Cannot load message catalog.  Exiting\n");
@@ -125,7 +124,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
       {"", "", "/etc/rk.conf", "\\etc\\ldap.conf"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", c.stored), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored), 0u);
     ConfigTool tool;
     testing::internal::CaptureStderr();
     RunTool(tool, {"-q"});
@@ -139,7 +138,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
 
 TEST_F(StartUp, VerboseModeShowsTheDiagnosticBox) {
   temp_.Write("qx_verbose", "");
-  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
   testing::internal::CaptureStderr();
   Run({"-q"});
   testing::internal::GetCapturedStderr();
@@ -161,8 +160,8 @@ TEST_F(StartUp, ProgramExitsWithStatus2WhenTheRuntimePathIsMissing) {
 // missing rights named and nothing changed.
 TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   temp_.Write("rt/etc/rk.conf", "[rkrte]\nuser-reg-type = merrow\n");
-  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
-  ASSERT_EQ(registry::WriteString(kRuntimeKey, "Configured", "Yes"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes"), 0u);
   SetAdministratorRightsQuery([] { return AdministratorRights{false, true}; });
   testing::internal::CaptureStderr();
   const int status = Run({"-q", "-m", "secret"});
@@ -170,6 +169,6 @@ TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   SetAdministratorRightsQuery(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Lines(err), "\n" + MissingRightsText({false, true}) + "\n");  // no login report: never logged in
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured"), std::nullopt);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), std::nullopt);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }

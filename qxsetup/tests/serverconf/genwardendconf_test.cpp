@@ -9,11 +9,10 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 
 const qx::ServerConfValues kValues{"host1", "C:/Srv", "C:/Rt"};
 
@@ -169,15 +168,16 @@ TEST(WriteServerConf, FailureLeavesExistingOutputAlone) {
 class ComputerName {
  public:
   explicit ComputerName(const std::string& name) {
-    old_ = platform::registry::ReadValue(kComputerNameKey, "ComputerName");
-    platform::registry::CreateKey(kComputerNameKey);
-    platform::registry::WriteString(kComputerNameKey, "ComputerName", name);
+    old_ = platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue);
+    platform::registry::CreateKey(qx::kComputerNameKey);
+    platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, name);
   }
   ~ComputerName() {
     if (old_) {
-      platform::registry::WriteRaw(kComputerNameKey, "ComputerName", platform::registry::ValueType::String, *old_);
+      platform::registry::WriteRaw(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::ValueType::String,
+                                   *old_);
     } else {
-      platform::registry::DeleteValue(kComputerNameKey, "ComputerName");
+      platform::registry::DeleteValue(qx::kComputerNameKey, qx::kComputerNameValue);
     }
   }
   ComputerName(const ComputerName&) = delete;

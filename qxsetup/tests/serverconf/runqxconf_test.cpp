@@ -12,12 +12,12 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "qxsetup/genwardendconf.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/qxweb_config.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kKeyPassword = "k3y secret";
 
 std::string ForwardSlashes(std::string path) {
@@ -78,7 +78,9 @@ class ServerEntriesTest : public ::testing::Test {
     return EntryValue(Conf(), stanza, entry).value_or("<absent>");
   }
   void Control(const std::string& content) const { root_.Write("sand box/control/rkconf.exe.ctl", content); }
-  std::optional<std::string> ConfiguredState() const { return platform::registry::ReadValue(kServerKey, "Configured"); }
+  std::optional<std::string> ConfiguredState() const {
+    return platform::registry::ReadValue(qx::kServerKey, "Configured");
+  }
   std::string Command(const std::string& tail) const {
     return "\"" + runtime_ + "/sbin/rkconf.exe\" -f \"" + conf_ + "\" setentry " + tail;
   }
@@ -185,7 +187,7 @@ TEST_F(ServerEntriesTest, VerboseQxwebConfigShowsProgressAndOneBoxPerTool) {
 
 TEST_F(ServerEntriesTest, QxwebUnconfigWritesNoUnlessKeepingState) {
   root_.Write("sand box/temp/qx_verbose", "");
-  ASSERT_EQ(platform::registry::WriteString(kServerKey, "Configured", "Working"), 0u);
+  ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Configured", "Working"), 0u);
   qxtest::BoxRecorder boxes;
 
   EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 1), 0);

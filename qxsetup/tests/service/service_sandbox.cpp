@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 
 namespace qxtest {
 
@@ -17,14 +18,14 @@ ServiceSandbox::ServiceSandbox()
   fs::copy_file(BinDir() + "/sendrald.exe", ServerDir() + "/bin/sendrald.exe");
   dir_.Write("server dir/etc/sendrald.conf", "[server]\nserver-name = test\n");
   Control("");
-  platform::registry::CreateKey(kServerKey);
-  platform::registry::WriteString(kServerKey, "Path", ServerDir());
+  platform::registry::CreateKey(qx::kServerKey);
+  platform::registry::WriteString(qx::kServerKey, "Path", ServerDir());
   RemoveService();
 }
 
 ServiceSandbox::~ServiceSandbox() {
   RemoveService();
-  platform::registry::DeleteKeyTree(kServerKey);
+  platform::registry::DeleteKeyTree(qx::kServerKey);
 }
 
 std::string ServiceSandbox::ServerDir() const { return dir_.Path() + "/server dir"; }
@@ -35,7 +36,7 @@ std::optional<svc::State> ServiceSandbox::State() {
   uint32_t error = 0;
   auto manager = svc::Manager::Open(&error);
   if (!manager) return std::nullopt;
-  auto service = manager->OpenExisting(L"RKWeb", &error);
+  auto service = manager->OpenExisting(qx::kServiceName, &error);
   svc::Status status;
   if (!service || service->QueryStatus(&status) != 0) return std::nullopt;
   return status.state;
@@ -55,7 +56,7 @@ void ServiceSandbox::RemoveService() const {
   uint32_t error = 0;
   auto manager = svc::Manager::Open(&error);
   if (!manager) return;
-  if (auto service = manager->OpenExisting(L"RKWeb", &error)) {
+  if (auto service = manager->OpenExisting(qx::kServiceName, &error)) {
     service->Stop();
     AwaitState(svc::State::Stopped);
     service->Delete();

@@ -14,7 +14,6 @@
 
 namespace qxtest {
 
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
 constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\RKWeb";
 
 class ServiceSandbox {

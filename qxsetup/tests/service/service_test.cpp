@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
 #include "qxsetup/tests/service/service_sandbox.h"
@@ -245,7 +246,7 @@ TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
 }
 
 TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
-  platform::registry::DeleteValue(qxtest::kServerKey, "Path");
+  platform::registry::DeleteValue(qx::kServerKey, "Path");
   const int silent = qx_silent;
   qx_silent = 1;
   qxtest::BoxRecorder boxes;

@@ -5,6 +5,7 @@
 
 #include "platform/registry.h"
 #include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
@@ -13,9 +14,6 @@ namespace registry = platform::registry;
 using std::string_literals::operator""s;
 
 namespace {
-
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
 
 std::optional<std::string> ReadString(const char* key, const char* name) {
   return qx::TakeString(GetRegistryStringA(key, name));
@@ -26,14 +24,14 @@ std::optional<std::string> ReadString(const char* key, const char* name) {
 class RegistryState : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry::DeleteKeyTree(kServerKey);
-    registry::DeleteKeyTree(kRuntimeKey);
-    ASSERT_EQ(registry::CreateKey(kServerKey), 0u);
-    ASSERT_EQ(registry::CreateKey(kRuntimeKey), 0u);
+    registry::DeleteKeyTree(qx::kServerKey);
+    registry::DeleteKeyTree(qx::kRuntimeKey);
+    ASSERT_EQ(registry::CreateKey(qx::kServerKey), 0u);
+    ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey), 0u);
   }
   void TearDown() override {
-    registry::DeleteKeyTree(kServerKey);
-    registry::DeleteKeyTree(kRuntimeKey);
+    registry::DeleteKeyTree(qx::kServerKey);
+    registry::DeleteKeyTree(qx::kRuntimeKey);
   }
 
   qxtest::TempDir system_;
@@ -50,44 +48,44 @@ TEST_F(RegistryState, ConfiguredStateFoldsTheStoredText) {
       {"Yes", 1}, {"Working", 2}, {"No", 0}, {"Working ", 0}, {"working", 0}, {"yes", 0}, {"", 0}, {"Maybe", 0},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(kRuntimeKey, "Configured", c.stored), 0u);
-    EXPECT_EQ(GetConfiguredState(kRuntimeKey), c.expected) << '"' << c.stored << '"';
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored), 0u);
+    EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), c.expected) << '"' << c.stored << '"';
   }
 }
 
 TEST_F(RegistryState, ConfiguredStateIsZeroWithoutValueOrKey) {
-  EXPECT_EQ(GetConfiguredState(kRuntimeKey), 0);
+  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), 0);
   EXPECT_EQ(GetConfiguredState("SOFTWARE\\Quenmar\\No Such Component"), 0);
 }
 
 TEST_F(RegistryState, StringReaderTerminatesWhatIsStored) {
-  ASSERT_EQ(registry::WriteString(kServerKey, "Empty", ""), 0u);
-  EXPECT_EQ(ReadString(kServerKey, "Empty"), "");
-  ASSERT_EQ(registry::WriteRaw(kServerKey, "Bare", registry::ValueType::String, "D:\\Sendral"), 0u);
-  EXPECT_EQ(ReadString(kServerKey, "Bare"), "D:\\Sendral");
-  ASSERT_EQ(registry::WriteDword(kServerKey, "Number", 0x00414243u), 0u);
-  EXPECT_EQ(ReadString(kServerKey, "Number"), "CBA");  // the type is not examined
-  EXPECT_EQ(ReadString(kServerKey, "Missing"), std::nullopt);
+  ASSERT_EQ(registry::WriteString(qx::kServerKey, "Empty", ""), 0u);
+  EXPECT_EQ(ReadString(qx::kServerKey, "Empty"), "");
+  ASSERT_EQ(registry::WriteRaw(qx::kServerKey, "Bare", registry::ValueType::String, "D:\\Sendral"), 0u);
+  EXPECT_EQ(ReadString(qx::kServerKey, "Bare"), "D:\\Sendral");
+  ASSERT_EQ(registry::WriteDword(qx::kServerKey, "Number", 0x00414243u), 0u);
+  EXPECT_EQ(ReadString(qx::kServerKey, "Number"), "CBA");  // the type is not examined
+  EXPECT_EQ(ReadString(qx::kServerKey, "Missing"), std::nullopt);
   EXPECT_EQ(ReadString("SOFTWARE\\Quenmar\\Missing", "Path"), std::nullopt);
 }
 
 TEST_F(RegistryState, WritersGiveOneOnSuccessAndNeverCreateTheKey) {
-  EXPECT_EQ(SetRegistryStringA(kServerKey, "Path", "D:\\Sendral"), 1);
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Path"), "D:\\Sendral\0"s);
-  ASSERT_EQ(registry::DeleteKeyTree(kServerKey), 0u);
+  EXPECT_EQ(SetRegistryStringA(qx::kServerKey, "Path", "D:\\Sendral"), 1);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Path"), "D:\\Sendral\0"s);
+  ASSERT_EQ(registry::DeleteKeyTree(qx::kServerKey), 0u);
   EXPECT_EQ(SetConfiguredState("Working"), 0);
-  EXPECT_EQ(SetRegistryStringA(kServerKey, "Configured", "Yes"), 0);
-  EXPECT_FALSE(registry::KeyExists(kServerKey));
+  EXPECT_EQ(SetRegistryStringA(qx::kServerKey, "Configured", "Yes"), 0);
+  EXPECT_FALSE(registry::KeyExists(qx::kServerKey));
 }
 
 TEST_F(RegistryState, WorkingThenYesReadBack) {
   ASSERT_EQ(SetConfiguredState("Working"), 1);
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured"), "Working\0"s);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 2);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), "Working\0"s);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 2);
   ASSERT_EQ(SetConfiguredState("Yes"), 1);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 1);
   ASSERT_EQ(SetConfiguredState("No"), 1);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 0);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
 }
 
 // A computer name that is empty or holds a control character counts as
