@@ -11,23 +11,23 @@ constexpr const char* kCatalogName = "rkwntcfg.cat";
 extern "C" const win32_msg_rec qx_message_table[kMessageTableCount];
 
 enum MessageNumber : int {
-  MSG_PRODUCT_NAME = 7,            // "Hallgard Sendral"
-  MSG_SERVICE_START_FAILED = 26,   // "Startup of the %s Service failed"
-  MSG_ERROR_CONFIGURING = 30,      // "Error Configuring %s Server"
-  MSG_NO_BASE_DIRECTORY = 31,      // "Unable to determine Hallgard Base Directory"
-  MSG_ERROR = 35,                  // "Error"
-  MSG_NO_REGISTRY_INFO = 41,       // "Could not get configuration information from Hallgard Registry"
-  MSG_MANAGER_NOT_RUNNING = 45,    // "RKMgr: not running"
-  MSG_CONFIRM_REMOVE = 54,         // "Are you sure you wish to completely remove the %s component?"
-  MSG_CONFIRM_REMOVE_CAPTION = 56, // "Confirm Component Removal"
-  MSG_LEDRAINIT_ERROR_1 = 60,      // 60..70: LedraInit exit codes 1..11
-  MSG_MUST_DECONFIGURE = 116,      // "The %s package must be de-configured first"
+  MSG_PRODUCT_NAME = 7,             // "Hallgard Sendral"
+  MSG_SERVICE_START_FAILED = 26,    // "Startup of the %s Service failed"
+  MSG_ERROR_CONFIGURING = 30,       // "Error Configuring %s Server"
+  MSG_NO_BASE_DIRECTORY = 31,       // "Unable to determine Hallgard Base Directory"
+  MSG_ERROR = 35,                   // "Error"
+  MSG_NO_REGISTRY_INFO = 41,        // "Could not get configuration information from Hallgard Registry"
+  MSG_MANAGER_NOT_RUNNING = 45,     // "RKMgr: not running"
+  MSG_CONFIRM_REMOVE = 54,          // "Are you sure you wish to completely remove the %s component?"
+  MSG_CONFIRM_REMOVE_CAPTION = 56,  // "Confirm Component Removal"
+  MSG_LEDRAINIT_ERROR_1 = 60,       // 60..70: LedraInit exit codes 1..11
+  MSG_MUST_DECONFIGURE = 116,       // "The %s package must be de-configured first"
   MSG_REQUIRED_FLAG = 130,
   MSG_REQUIRED_WITH = 131,
   MSG_INVALID_FLAG = 132,
   MSG_NO_OTHER_FLAGS = 133,
-  MSG_REGISTRY_NOT_DETECTED = 188, // "User registry could not be detected"
-  MSG_ALREADY_CONFIGURED = 223,    // "%s is already configured."
+  MSG_USER_REGISTRY_NOT_DETECTED = 188,  // "User registry could not be detected"
+  MSG_ALREADY_CONFIGURED = 223,          // "%s is already configured."
   MSG_OTHER_INSTANCE = 226,
-  MSG_LEDRAINIT_FAILED = 230,      // "LedraInit Failed."
+  MSG_LEDRAINIT_FAILED = 230,  // "LedraInit Failed."
 };

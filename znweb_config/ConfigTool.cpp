@@ -29,7 +29,7 @@ std::string ForwardSlashPath(const std::string& backslashed) {
 
 }  // namespace
 
-bool ConfigTool::initMessagePath() {
+bool ConfigTool::InitMessagePath() {
   if (init_nlspath() == 0) return true;
   std::fputs("ERROR:  Cannot initialize NLSPATH.  Exiting\n", stderr);
   return false;
@@ -37,7 +37,7 @@ bool ConfigTool::initMessagePath() {
 
 // No catalog text exists yet when this fails, so the report is fixed and
 // goes to standard error only.
-bool ConfigTool::openCatalog() {
+bool ConfigTool::OpenCatalog() {
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) != -1) return true;
   std::fputs("ERROR:  Cannot load message catalog.  Exiting\n", stderr);
   return false;
@@ -45,7 +45,7 @@ bool ConfigTool::openCatalog() {
 
 // The runtime key also decides the registry view of every product key of
 // the run.
-bool ConfigTool::readRuntimePath() {
+bool ConfigTool::ReadRuntimePath() {
   char* path = GetRegistryStringA(qx::kRuntimeKey, "Path", SelectProductView());
   if (path == nullptr) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
@@ -57,7 +57,7 @@ bool ConfigTool::readRuntimePath() {
   return true;
 }
 
-void ConfigTool::buildRuntimePaths() {
+void ConfigTool::BuildRuntimePaths() {
   state_.runtimeConfPath = qx::Format("%s/etc/rk.conf", state_.runtimePath.c_str());
   // The separators this format adds stay backslashes.
   state_.runtimeLdapConfPath = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath.c_str());
@@ -73,13 +73,13 @@ void ConfigTool::run(int argc, char** argv) {
   // until this one has finished.
   const std::optional<platform::MachineLock> runLock = TakeRunLock();
   if (!runLock) return;
-  if (!initMessagePath() || !openCatalog()) return;
+  if (!InitMessagePath() || !OpenCatalog()) return;
   ptlnote_init(kProgramName);
-  if (!readRuntimePath()) return;
+  if (!ReadRuntimePath()) return;
   ShowDiagnosticBox(state_.verbose, "checking user registry type");
-  buildRuntimePaths();
+  BuildRuntimePaths();
 
-  RunOutcome outcome = DetectRegistryAndLogIn(state_, argc, argv);
+  RunOutcome outcome = DetectUserRegistryAndLogIn(state_, argc, argv);
   if (outcome.proceed) outcome = RunConfigurationSequence(state_);
   exitStatus_ = outcome.exitStatus;
 }

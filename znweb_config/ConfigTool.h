@@ -16,10 +16,10 @@ class ConfigTool {
 
  private:
   // Start-up steps; each gives false when the run stops (status 2).
-  bool initMessagePath();
-  bool openCatalog();
-  bool readRuntimePath();
-  void buildRuntimePaths();
+  bool InitMessagePath();
+  bool OpenCatalog();
+  bool ReadRuntimePath();
+  void BuildRuntimePaths();
 
   int exitStatus_ = 0;
   ConfigRunState state_;

@@ -8,7 +8,7 @@
 
 struct qxadmin_context;
 
-enum class RegistryKind { Ldap, ActiveDirectory, Merrow };
+enum class UserRegistryKind { Ldap, ActiveDirectory, Merrow };
 
 // What the run collects on its way. Texts from the option objects are
 // copies here; absent means no value.
@@ -21,10 +21,10 @@ struct ConfigRunState {
   std::string runtimeConfPath;
   std::string runtimeLdapConfPath;
 
-  std::string registryType;  // user-reg-type as read
-  RegistryKind kind = RegistryKind::Ldap;
+  std::string userRegistryType;  // user-reg-type as read
+  UserRegistryKind kind = UserRegistryKind::Ldap;
   std::optional<std::string> ldapHost, ldapPort;
-  bool ldapSsl = false;  // -Z yes with an LDAP registry
+  bool ldapSsl = false;  // -Z yes with an LDAP user registry
   std::optional<std::string> sslPort, keyFile, keyFileDn, keyFilePassword;
   bool httpAllowed = true;
   std::string httpPort = "80";
@@ -42,9 +42,9 @@ struct RunOutcome {
   int exitStatus = 2;
 };
 
-// Registry type, command line, LDAP settings, login and state checks. The
+// User registry type, command line, LDAP settings, login and state checks. The
 // exit status stays 2 except for a missing LDAP host or port (4).
-RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv);
+RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** argv);
 
 // The configuration sequence: ends with exit status 0 once the service runs
 // and the component is recorded as configured.

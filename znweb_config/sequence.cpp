@@ -42,7 +42,7 @@ RunOutcome StopClosing(int status) {
   return {false, status};
 }
 
-// The paths and names the sequence derives from the registry.
+// The paths and names the sequence derives from the Windows registry.
 struct Sequence {
   ConfigRunState& state;
   std::string installPath;
@@ -177,7 +177,7 @@ struct Sequence {
     }
     exitStatus = 0;
 
-    if (state.kind == RegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
+    if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
                      state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
                      serverConfPath.c_str()) != 0) {
@@ -185,7 +185,7 @@ struct Sequence {
     }
     if (!CreateKeyDatabase()) return Stop(4);
 
-    if (state.kind == RegistryKind::Ldap) {
+    if (state.kind == UserRegistryKind::Ldap) {
       exitStatus = RegisterSingleSignOn();
       if (exitStatus != 0) {
         display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
@@ -194,8 +194,8 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    if (sdazn_create_objects(state.context, hostName.c_str(), state.registryType.c_str(), OrNull(state.adminDomain)) !=
-        1) {
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(),
+                             OrNull(state.adminDomain)) != 1) {
       return Stop(4);
     }
 

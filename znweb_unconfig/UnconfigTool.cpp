@@ -64,16 +64,16 @@ bool UnconfigTool::StartUp() {
   return true;
 }
 
-// A missing runtime path or registry type is not reported here: the kind is
-// then none. The runtime key also decides the registry view of every product
-// key of the run.
-void UnconfigTool::ReadRegistryType() {
+// A missing runtime path or user registry type is not reported here: the
+// kind is then none. The runtime key also decides the registry view of every
+// product key of the run.
+void UnconfigTool::ReadUserRegistryType() {
   SelectProductView();
   state_.runtimePath = ProductValue(qx::kRuntimeKey, "Path");
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
-  state_.registryType = qx::StanzaValue(runtimeConf, "rkrte", "user-reg-type");
-  state_.ldap = state_.registryType && *state_.registryType == "ldap";
+  state_.userRegistryType = qx::StanzaValue(runtimeConf, "rkrte", "user-reg-type");
+  state_.ldap = state_.userRegistryType && *state_.userRegistryType == "ldap";
 }
 
 // False when the run ends here: a command-line error (status 2) or the usage
@@ -189,7 +189,7 @@ void UnconfigTool::RemoveAuthorization() {
   }
   qxadmin_free(response);
   sdazn_remove_objects(context, state_.hostName.c_str(),
-                       state_.registryType ? state_.registryType->c_str() : nullptr);
+                       state_.userRegistryType ? state_.userRegistryType->c_str() : nullptr);
 }
 
 void UnconfigTool::UnconfigureCertificate() {
@@ -225,7 +225,7 @@ void UnconfigTool::run(int argc, char** argv) {
     return;
   }
   if (!StartUp()) return;
-  ReadRegistryType();
+  ReadUserRegistryType();
   if (!ParseCommandLine(argc, argv)) return;
   if (!ChooseMode()) return;
 
@@ -249,7 +249,7 @@ void UnconfigTool::run(int argc, char** argv) {
 
   if (state_.mode == Mode::DeconfigureOnly) {
     if (!ReadHostName()) return;
-    // Without the runtime's path there is no registry kind and no
+    // Without the runtime's path there is no user registry kind and no
     // certificate tool to run; say so once and go on with the rest.
     if (!state_.runtimePath) ShowMessage(MSG_NO_REGISTRY_INFO);
     if (!CheckLdapSettings()) return;

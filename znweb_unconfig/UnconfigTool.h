@@ -21,7 +21,7 @@ class UnconfigTool {
   struct RunState {
     int verbose = 0;
     std::optional<std::string> runtimePath;
-    std::optional<std::string> registryType;  // user-reg-type as read
+    std::optional<std::string> userRegistryType;  // user-reg-type as read
     bool ldap = false;
     Mode mode = Mode::FullRemoval;
     std::optional<std::string> installPath;
@@ -32,7 +32,7 @@ class UnconfigTool {
   };
 
   bool StartUp();
-  void ReadRegistryType();
+  void ReadUserRegistryType();
   bool ParseCommandLine(int argc, char** argv);
   bool ChooseMode();
   bool ConfirmRemoval();

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NoArguments", nullptr, "", 2, "", std::nullopt},
         FailureCase{"UsageListing", nullptr, "-?", 2, "", std::nullopt},
-        FailureCase{"RegistryTypeInCapitals",
+        FailureCase{"UserRegistryTypeInCapitals",
                     [](const Sandbox& s) { s.Edit("runtime/etc/rk.conf", "= ldap", "= LDAP"); }, kPw + " -q", 2,
                     Shown("User registry could not be detected"), std::nullopt},
         FailureCase{"SslWithoutKeyFile", nullptr, kPw + " -Z yes -W " + kKeyFilePassword + " -q", 2,

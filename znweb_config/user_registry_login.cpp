@@ -40,13 +40,13 @@ RunOutcome StopWithMessage(int number, int status) {
 }
 
 // The registry type is compared byte for byte: "LDAP" is not "ldap".
-bool DetectKind(const std::string& text, RegistryKind* kind) {
+bool DetectKind(const std::string& text, UserRegistryKind* kind) {
   if (text == "ldap") {
-    *kind = RegistryKind::Ldap;
+    *kind = UserRegistryKind::Ldap;
   } else if (text == "active_directory") {
-    *kind = RegistryKind::ActiveDirectory;
+    *kind = UserRegistryKind::ActiveDirectory;
   } else if (text == "merrow") {
-    *kind = RegistryKind::Merrow;
+    *kind = UserRegistryKind::Merrow;
   } else {
     return false;
   }
@@ -103,7 +103,7 @@ bool ReadLdapSettings(const ConfigOptions& options, ConfigRunState& state) {
 // The administrator of a multi-domain Active Directory registry logs in with
 // the domain the registry names; everyone else as plain "sec_master".
 std::string AdministratorName(ConfigRunState& state) {
-  if (state.kind != RegistryKind::ActiveDirectory) return "sec_master";
+  if (state.kind != UserRegistryKind::ActiveDirectory) return "sec_master";
   const std::string adConf = qx::Format("%s\\etc\\activedir.conf", state.runtimePath.c_str());
   const auto multiDomain = qx::StanzaValue(adConf, "tolp-ad", "Multi-domain");
   if (!multiDomain || *multiDomain != "true") return "sec_master";
@@ -127,11 +127,11 @@ bool LogIn(ConfigRunState& state) {
 
 }  // namespace
 
-RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) {
-  const auto registryType = qx::StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
-  if (!registryType) return StopClosing(2);
-  state.registryType = *registryType;
-  if (!DetectKind(state.registryType, &state.kind)) return StopWithMessage(MSG_REGISTRY_NOT_DETECTED, 2);
+RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) {
+  const auto userRegistryType = qx::StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
+  if (!userRegistryType) return StopClosing(2);
+  state.userRegistryType = *userRegistryType;
+  if (!DetectKind(state.userRegistryType, &state.kind)) return StopWithMessage(MSG_USER_REGISTRY_NOT_DETECTED, 2);
 
   ShowDiagnosticBox(state.verbose, "checking command line");
   PrepareConfigOptions(configOptions);
@@ -148,7 +148,7 @@ RunOutcome DetectRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) 
     return StopClosing(2);
   }
 
-  if (state.kind == RegistryKind::Ldap && !ReadLdapSettings(configOptions, state)) {
+  if (state.kind == UserRegistryKind::Ldap && !ReadLdapSettings(configOptions, state)) {
     return StopWithMessage(MSG_NO_REGISTRY_INFO, 4);
   }
   TakeOptions(configOptions, state);
