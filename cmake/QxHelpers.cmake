@@ -1,21 +1,15 @@
-# Adds every .cpp of the given folders to a target. Folders are globbed so
-# that a new unit needs no edit of a shared list.
-function(qx_glob_sources target)
-  foreach(dir ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-    target_sources(${target} PRIVATE ${srcs})
-  endforeach()
-endfunction()
-
 # The version the programs carry in their version resource.
 set(QX_VERSION "4.1.0.0")
 
-# A program that links statically on Windows. There it carries an application
-# manifest (administrator rights, the supported Windows versions, UTF-8 as
-# its ANSI code page) and a version resource, built by the resource compiler.
+# One of the two programs: qxlib and the administration library stand-in.
+# (Every executable of the Windows build links statically: the toolchain file
+# sets it.) On Windows it carries an application manifest (administrator
+# rights, the supported Windows versions, UTF-8 as its ANSI code page) and a
+# version resource, built by the resource compiler.
 function(qx_add_program name description)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE qxlib rkadminapi)
+  target_link_libraries(${name} PRIVATE qxlib)
+  set_target_properties(${name} PROPERTIES QX_ADMIN_LIBRARY rkadminapi)
   if(WIN32)
     qx_add_windows_resources(${name} "${description}" requireAdministrator)
     add_test(NAME ${name}_resources
@@ -50,7 +44,7 @@ endfunction()
 # name ("rkconf.exe") on both platforms, since the programs name it so.
 function(qx_add_tool target file_name)
   add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE qxplatform)
+  target_link_libraries(${target} PRIVATE qxplatform_tools)
   qx_add_utf8_manifest(${target})
   if(WIN32)
     string(REGEX REPLACE "\\.exe$" "" base ${file_name})

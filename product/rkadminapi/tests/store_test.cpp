@@ -6,7 +6,7 @@
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
-#include "config/tests/store/manager_stub.h"
+#include "product/rkadminapi/tests/manager_stub.h"
 #include "platform/files.h"
 #include "sandbox/common/authzdb.h"
 
