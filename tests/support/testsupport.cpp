@@ -7,10 +7,23 @@
 
 #include "platform/env.h"
 #include "platform/registry.h"
+#include "qxsetup/keys.h"
 
 namespace qxtest {
 
 namespace fs = std::filesystem;
+
+void FreshMachine::SetUp() {
+  platform::registry::DeleteKeyTree(qx::kServerKey);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey);
+  ASSERT_EQ(platform::registry::CreateKey(qx::kServerKey), 0u);
+  ASSERT_EQ(platform::registry::CreateKey(qx::kRuntimeKey), 0u);
+}
+
+void FreshMachine::TearDown() {
+  platform::registry::DeleteKeyTree(qx::kServerKey);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey);
+}
 
 TempDir::TempDir() {
   std::random_device rd;

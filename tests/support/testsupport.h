@@ -1,6 +1,8 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,35 @@ class BoxRecorder {
 // Windows), found by a probe key created in the other view and looked for in
 // the own one. Where it does not, the views name the same keys.
 bool SeparateRegistryViews();
+
+// A fresh machine for each test: on Linux an emulated one in a temporary
+// folder, on Windows the test prefix's registry with the server's and the
+// runtime's keys made afresh (and removed afterwards).
+class FreshMachine : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TempDir system_;
+  ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
+};
+
+// What a call printed: its result, standard output and standard error.
+struct Printed {
+  int result;
+  std::string out;
+  std::string err;
+};
+
+// Runs one call with standard output and standard error captured.
+template <typename Call>
+Printed CaptureOutput(Call call) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int result = call();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {result, out, ::testing::internal::GetCapturedStderr()};
+}
 
 // The folder of the built programs and tools (QX_BIN_DIR, set by ctest).
 std::string BinDir();

@@ -32,27 +32,16 @@ std::string Lines(std::string text) {
   return text;
 }
 
-// A fresh machine for each test: on Linux an emulated one in a temporary
-// folder, on Windows the test prefix's registry with the product keys made
-// afresh. English texts, no verbose marker.
-class StartUp : public ::testing::Test {
+// A fresh machine for each test; English texts, no verbose marker.
+class StartUp : public qxtest::FreshMachine {
  protected:
-  void SetUp() override {
-    registry::DeleteKeyTree(qx::kRuntimeKey);
-    registry::DeleteKeyTree(qx::kServerKey);
-    ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey), 0u);
-    ASSERT_EQ(registry::CreateKey(qx::kServerKey), 0u);
-  }
   void TearDown() override {
-    registry::DeleteKeyTree(qx::kRuntimeKey);
-    registry::DeleteKeyTree(qx::kServerKey);
+    FreshMachine::TearDown();
     qx_silent = 0;
   }
 
   int Run(std::vector<std::string> args) { return RunTool(tool_, std::move(args)); }
 
-  qxtest::TempDir system_;
-  qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
   qxtest::TempDir temp_;
   qxtest::ScopedEnv tempEnv_{"TEMP", temp_.Path()};
   qxtest::ScopedEnv nlspath_{"NLSPATH", std::nullopt};

@@ -24,21 +24,7 @@ constexpr const char* kKeyPassword = "k3yPw";
 constexpr const char* kDaemon = "sendrald/host1";
 constexpr const char* kKeyFile = "C:/keys/ldap client.kdb";
 
-struct Output {
-  int result;
-  std::string out;
-  std::string err;
-};
-
-// Runs one call with standard output and standard error captured.
-template <typename Call>
-Output Captured(Call call) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int result = call();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {result, out, ::testing::internal::GetCapturedStderr()};
-}
+using Output = qxtest::Printed;
 
 // A sandbox with just what the single sign-on tool needs: the tool below
 // runtime/sbin, the administrator's password and an empty store folder.
@@ -72,11 +58,13 @@ class LedraInitTest : public ::testing::Test {
   }
 
   Output Register(const char* adminPassword = kPassword) {
-    return Captured([&] { return LedraRegister(runtime_.c_str(), "ldap1", "389", kAdminDn, adminPassword, kDaemon); });
+    return qxtest::CaptureOutput(
+        [&] { return LedraRegister(runtime_.c_str(), "ldap1", "389", kAdminDn, adminPassword, kDaemon); });
   }
 
   Output Unregister() {
-    return Captured([&] { return LedraUnregister(runtime_.c_str(), "ldap1", "389", kAdminDn, kPassword, kDaemon); });
+    return qxtest::CaptureOutput(
+        [&] { return LedraUnregister(runtime_.c_str(), "ldap1", "389", kAdminDn, kPassword, kDaemon); });
   }
 
   std::string Program() const { return "\"" + runtime_ + "\\sbin\\LedraInit.exe\""; }
@@ -129,7 +117,7 @@ TEST(LedraInitError, ReportsTableMessagesAndUnknownCodes) {
       {-1, -1, "LedraInit: -1\n"},
   };
   for (const Case& c : cases) {
-    const Output output = Captured([&] { return LedraInitError(c.code); });
+    const Output output = qxtest::CaptureOutput([&] { return LedraInitError(c.code); });
     EXPECT_EQ(output.result, c.result) << c.code;
     EXPECT_EQ(output.err, c.err) << c.code;
   }
@@ -231,14 +219,14 @@ TEST_F(LedraInitTest, SslFormsWithAndWithoutLabel) {
   };
   const Case cases[] = {{"Lbl", " -l Lbl\n"}, {"", "\n"}, {nullptr, "\n"}};
   for (const Case& c : cases) {
-    const Output removed = Captured([&] {
+    const Output removed = qxtest::CaptureOutput([&] {
       return LedraUnregisterSsl(runtime_.c_str(), "ldap1", "636", kAdminDn, kPassword, kDaemon, kKeyFile, kKeyPassword,
                                 c.label);
     });
     EXPECT_EQ(removed.out, removeHead + c.suffix);
     EXPECT_EQ(LoggedValue("-k"), "******");  // the tool's log keeps no password either
 
-    const Output registered = Captured([&] {
+    const Output registered = qxtest::CaptureOutput([&] {
       return LedraRegisterSsl(runtime_.c_str(), "ldap1", "636", kAdminDn, kPassword, kDaemon, kKeyFile, kKeyPassword,
                               c.label);
     });
@@ -250,7 +238,7 @@ TEST_F(LedraInitTest, SslFormsWithAndWithoutLabel) {
 }
 
 TEST_F(LedraInitTest, PasswordsReachNoOutput) {
-  const Output output = Captured([&] {
+  const Output output = qxtest::CaptureOutput([&] {
     LedraUnregisterSsl(runtime_.c_str(), "ldap1", "636", kAdminDn, kPassword, kDaemon, kKeyFile, kKeyPassword, "L");
     return LedraRegisterSsl(runtime_.c_str(), "ldap1", "636", kAdminDn, "wrong", kDaemon, kKeyFile, kKeyPassword, "L");
   });

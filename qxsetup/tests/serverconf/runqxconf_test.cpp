@@ -50,17 +50,7 @@ std::optional<std::string> EntryValue(const std::string& content, const std::str
   return std::nullopt;
 }
 
-struct Output {
-  int result;
-  std::string err;
-};
-
-template <typename Call>
-Output CapturedErr(Call call) {
-  ::testing::internal::CaptureStderr();
-  const int result = call();
-  return {result, ::testing::internal::GetCapturedStderr()};
-}
+using Output = qxtest::Printed;
 
 // A sandbox installation (with a blank in its path) whose server
 // configuration file has just been written from its template.
@@ -100,7 +90,7 @@ class ServerEntriesTest : public ::testing::Test {
 };
 
 TEST_F(ServerEntriesTest, QxwebConfigSetsTheSevenEntriesAndMarksWorking) {
-  const Output output = CapturedErr([&] {
+  const Output output = qxtest::CaptureOutput([&] {
     return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str());
   });
   EXPECT_EQ(output.result, 0);
@@ -126,7 +116,7 @@ TEST_F(ServerEntriesTest, HttpOnWithPortAndHttpsOffWithDefaultPort) {
 
 TEST_F(ServerEntriesTest, OneFailingStepIsReportedOnceAndTheOthersRun) {
   Control("exit.https=3\n");
-  const Output output = CapturedErr([&] { return RunServerGroup(); });
+  const Output output = qxtest::CaptureOutput([&] { return RunServerGroup(); });
   EXPECT_EQ(output.result, 1);
   EXPECT_EQ(output.err, Command("server https yes") + "\nrkconf.exe  rc = 1\n");
   EXPECT_EQ(Entry("server", "https-port"), "8443");
@@ -134,7 +124,7 @@ TEST_F(ServerEntriesTest, OneFailingStepIsReportedOnceAndTheOthersRun) {
 
   // Every entry is still tried and reported as the group reports it, but the
   // run is told that the server is not configured as asked.
-  const Output config = CapturedErr([&] {
+  const Output config = qxtest::CaptureOutput([&] {
     return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str());
   });
   EXPECT_NE(config.result, 0);
@@ -157,8 +147,8 @@ TEST_F(ServerEntriesTest, FailingPasswordStepShowsOnlyTheMask) {
   Control("exit.ssl-keyfile-pwd=1\n");
   root_.Write("sand box/temp/qx_verbose", "");
   qxtest::BoxRecorder boxes;
-  const Output output =
-      CapturedErr([&] { return EnableLdapSsl(runtime_.c_str(), conf_.c_str(), "C:/k.kdb", "L", kKeyPassword); });
+  const Output output = qxtest::CaptureOutput(
+      [&] { return EnableLdapSsl(runtime_.c_str(), conf_.c_str(), "C:/k.kdb", "L", kKeyPassword); });
 
   EXPECT_EQ(output.result, 1);
   EXPECT_EQ(output.err, Command("ldap ssl-keyfile-pwd ******") + "\nrkconf.exe  rc = 1\n");
@@ -169,7 +159,7 @@ TEST_F(ServerEntriesTest, FailingPasswordStepShowsOnlyTheMask) {
 
 TEST_F(ServerEntriesTest, MissingToolFailsEveryStep) {
   const std::string nowhere = sandbox_ + "/nowhere";
-  const Output output = CapturedErr([&] { return DisableLdapSsl(nowhere.c_str(), conf_.c_str()); });
+  const Output output = qxtest::CaptureOutput([&] { return DisableLdapSsl(nowhere.c_str(), conf_.c_str()); });
   EXPECT_EQ(output.result, 1);
   EXPECT_EQ(output.err, "\"" + nowhere + "/sbin/rkconf.exe\" -f \"" + conf_ +
                             "\" setentry ldap ssl-enabled no\nrkconf.exe  rc = 0\n");

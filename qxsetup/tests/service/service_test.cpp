@@ -20,20 +20,7 @@ using platform::service::State;
 using qxtest::ServiceSandbox;
 using testing::HasSubstr;
 
-struct Printed {
-  int result;
-  std::string out;
-  std::string err;
-};
-
-template <typename Operation>
-Printed Capture(Operation operation) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int result = operation();
-  std::string out = testing::internal::GetCapturedStdout();
-  return {result, out, testing::internal::GetCapturedStderr()};
-}
+using qxtest::Printed;
 
 std::string SystemText(uint32_t code) { return "  " + platform::SystemErrorText(code).value_or("?") + "\n"; }
 
@@ -59,7 +46,7 @@ class ServiceTest : public testing::Test {
 };
 
 TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
-  const Printed printed = Capture(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
@@ -120,14 +107,14 @@ TEST_F(ServiceTest, AServiceThatStopsDuringItsStartFailsWithoutWaiting) {
 TEST_F(ServiceTest, StartingARunningServiceFailsAtTheStartRequest) {
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = Capture(StartSendralService);
+  const Printed printed = qxtest::CaptureOutput(StartSendralService);
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, " Service not started()....\n");
   EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceAlreadyRunning));
 }
 
 TEST_F(ServiceTest, StartingAMissingServiceFailsAtOpeningIt) {
-  const Printed printed = Capture(StartSendralService);
+  const Printed printed = qxtest::CaptureOutput(StartSendralService);
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, " Open Service Failed()....\n");
   EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceDoesNotExist));
@@ -135,7 +122,7 @@ TEST_F(ServiceTest, StartingAMissingServiceFailsAtOpeningIt) {
 
 TEST_F(ServiceTest, StopAndDeleteOfAMissingServiceSucceedSilently) {
   for (int (*operation)() : {StopSendralService, DeleteSendralService}) {
-    const Printed printed = Capture(operation);
+    const Printed printed = qxtest::CaptureOutput(operation);
     EXPECT_EQ(printed.result, 0);
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(printed.err, "");
@@ -152,7 +139,7 @@ TEST_F(ServiceTest, DeletingARunningServiceStopsAndRemovesIt) {
 TEST_F(ServiceTest, RegisteringAgainReplacesARunningServiceThatEndsOnTheStop) {
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = Capture(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
@@ -163,7 +150,7 @@ TEST_F(ServiceTest, RegisteringWhileTheOldServiceKeepsRunningFailsAtCreation) {
   sandbox_.Control("ignore_stop=1\n");
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = Capture(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, " CreateService()....\n");
   EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceMarkedForDelete));
@@ -250,7 +237,7 @@ TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
   const int silent = qx_silent;
   qx_silent = 1;
   qxtest::BoxRecorder boxes;
-  const Printed printed = Capture(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
   qx_silent = silent;
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, "");

@@ -19,24 +19,7 @@ std::optional<std::string> ReadString(const char* key, const char* name) {
   return qx::TakeString(GetRegistryStringA(key, name));
 }
 
-// A fresh emulated machine on Linux; on Windows the test prefix's own
-// registry, where both product keys are made afresh for each test.
-class RegistryState : public ::testing::Test {
- protected:
-  void SetUp() override {
-    registry::DeleteKeyTree(qx::kServerKey);
-    registry::DeleteKeyTree(qx::kRuntimeKey);
-    ASSERT_EQ(registry::CreateKey(qx::kServerKey), 0u);
-    ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey), 0u);
-  }
-  void TearDown() override {
-    registry::DeleteKeyTree(qx::kServerKey);
-    registry::DeleteKeyTree(qx::kRuntimeKey);
-  }
-
-  qxtest::TempDir system_;
-  qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
-};
+using RegistryState = qxtest::FreshMachine;
 
 }  // namespace
 
