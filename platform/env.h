@@ -8,7 +8,8 @@
 namespace platform::env {
 
 std::optional<std::string> Get(const std::string& name);
-// Sets the variable, or removes it when `value` is empty.
+// Sets the variable; an empty optional or an empty text removes it, on both
+// platforms (Windows keeps no empty variables).
 void Set(const std::string& name, const std::optional<std::string>& value);
 
 }  // namespace platform::env

@@ -11,7 +11,7 @@ std::optional<std::string> Get(const std::string& name) {
 }
 
 void Set(const std::string& name, const std::optional<std::string>& value) {
-  if (value) {
+  if (value && !value->empty()) {
     setenv(name.c_str(), value->c_str(), 1);
   } else {
     unsetenv(name.c_str());

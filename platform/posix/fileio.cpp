@@ -113,8 +113,9 @@ void RemoveStaleTemporaries(const std::string& path) {
   }
 }
 
-// Writes the temporary twin of `path` and flushes it; returns its name and,
-// in `lock`, its descriptor, which holds the twin's lock until closed. A new
+// Writes the temporary twin of `path` and flushes it, leaving its name in
+// *tempPath and, in `lock`, its descriptor, which holds the twin's lock until
+// closed; returns 0 or an errno value. A new
 // file is the owner's alone (it may hold secrets); a replaced one keeps its
 // mode.
 int WriteTemporary(const std::string& path, std::string_view content, std::string* tempPath, UniqueFd* lock) {

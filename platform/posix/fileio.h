@@ -31,7 +31,8 @@ class UniqueFd {
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error);
 
 // Replaces the file whole: a temporary file in the same folder, written,
-// flushed to disk and renamed over the target. The new file keeps the old
+// flushed to disk and renamed over the target (the folder is not flushed).
+// The new file keeps the old
 // one's permissions; a file that did not exist is made readable and
 // writable by its owner only. Temporary files of the same target that a
 // killed writer left behind are removed first. Returns 0 or an errno value.

@@ -27,11 +27,13 @@ std::optional<std::string> Get(const std::string& name) {
 
 void Set(const std::string& name, const std::optional<std::string>& value) {
   const std::optional<std::wstring> wideName = win32::Widen(name);
-  const std::optional<std::wstring> wideValue = value ? win32::Widen(*value) : std::wstring();
+  const bool keep = value && !value->empty();
+  const std::optional<std::wstring> wideValue = keep ? win32::Widen(*value) : std::wstring();
   if (!wideName || !wideValue) return;
-  // Both the C runtime's copy (getenv) and the process block (children).
+  // Both the C runtime's copy (getenv) and the process block (children); an
+  // empty text removes the variable from both, as _wputenv_s does.
   _wputenv_s(wideName->c_str(), wideValue->c_str());
-  SetEnvironmentVariableW(wideName->c_str(), value ? wideValue->c_str() : nullptr);
+  SetEnvironmentVariableW(wideName->c_str(), keep ? wideValue->c_str() : nullptr);
 }
 
 }  // namespace platform::env

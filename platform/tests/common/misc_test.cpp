@@ -35,3 +35,11 @@ TEST(Env, SetGetAndUnset) {
   platform::env::Set("QX_PLATFORM_TEST_VAR", std::nullopt);
   EXPECT_EQ(platform::env::Get("QX_PLATFORM_TEST_VAR"), std::nullopt);
 }
+
+// Windows keeps no empty variables in the C runtime's copy, so an empty text
+// removes the variable on both platforms.
+TEST(Env, EmptyTextRemovesTheVariable) {
+  platform::env::Set("QX_PLATFORM_TEST_VAR", std::string("x"));
+  platform::env::Set("QX_PLATFORM_TEST_VAR", std::string());
+  EXPECT_EQ(platform::env::Get("QX_PLATFORM_TEST_VAR"), std::nullopt);
+}
