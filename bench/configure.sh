@@ -5,11 +5,18 @@
 # configuration's time over the tools' own time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="$PWD/${QX_BUILD_DIR:-build/linux}/bin"
+root=${QX_BUILD_ROOT:-build}
+[[ $root = /* ]] || root="$PWD/$root"
+bin="$root/linux/bin"
 rounds="${BENCH_ROUNDS:-5}"
 
 work=$(mktemp -d)
-trap 'for d in "$work"/s*; do "$bin/qx-sandbox" manager stop "$d" >/dev/null 2>&1 || true; done; rm -rf "$work"' EXIT
+cleanup() {
+  local d
+  for d in "$work"/s*; do "$bin/qx-sandbox" manager stop "$d" >/dev/null 2>&1 || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 now_ns() { date +%s%N; }
 
