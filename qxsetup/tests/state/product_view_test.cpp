@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/registry.h"
+#include "qxsetup/heap_text.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
@@ -16,13 +18,8 @@ using std::string_literals::operator""s;
 
 namespace {
 
-constexpr const char* kServerKey = "SOFTWARE\\Quenmar\\Hallgard Sendral\\4.1";
-constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
-
 std::optional<std::string> ReadString(const char* key, const char* name, View view) {
-  std::unique_ptr<char, decltype(&std::free)> text(GetRegistryStringA(key, name, view), &std::free);
-  if (!text) return std::nullopt;
-  return std::string(text.get());
+  return qx::TakeString(GetRegistryStringA(key, name, view));
 }
 
 // Both product keys removed from both views before and after each test; the
@@ -37,21 +34,21 @@ class ProductViewTest : public ::testing::Test {
 
   static void RemoveProduct() {
     for (const View view : {View::Native, View::Other}) {
-      registry::DeleteKeyTree(kServerKey, view);
-      registry::DeleteKeyTree(kRuntimeKey, view);
+      registry::DeleteKeyTree(qx::kServerKey, view);
+      registry::DeleteKeyTree(qx::kRuntimeKey, view);
     }
   }
 
   // The keys an installer leaves in one view: runtime configured, server
   // installed below `root` with the given installation state (empty: none).
   static void Install(View view, const std::string& root, const std::string& serverState) {
-    ASSERT_EQ(registry::CreateKey(kRuntimeKey, view), 0u);
-    ASSERT_EQ(registry::CreateKey(kServerKey, view), 0u);
-    ASSERT_EQ(registry::WriteString(kRuntimeKey, "Path", root + "\\Runtime", view), 0u);
-    ASSERT_EQ(registry::WriteString(kRuntimeKey, "Configured", "Yes", view), 0u);
-    ASSERT_EQ(registry::WriteString(kServerKey, "Path", root + "\\Sendral", view), 0u);
+    ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey, view), 0u);
+    ASSERT_EQ(registry::CreateKey(qx::kServerKey, view), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", root + "\\Runtime", view), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes", view), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kServerKey, "Path", root + "\\Sendral", view), 0u);
     if (!serverState.empty()) {
-      ASSERT_EQ(registry::WriteString(kServerKey, "Configured", serverState, view), 0u);
+      ASSERT_EQ(registry::WriteString(qx::kServerKey, "Configured", serverState, view), 0u);
     }
   }
 
@@ -65,17 +62,17 @@ TEST_F(ProductViewTest, KeysOnlyInTheOtherViewAreReadAndWrittenThere) {
   Install(View::Other, "D:\\Other", "");
   const View view = SelectProductView();
   EXPECT_EQ(ProductView(), view);
-  EXPECT_EQ(ReadString(kRuntimeKey, "Path", view), "D:\\Other\\Runtime");
-  EXPECT_EQ(ReadString(kServerKey, "Path", view), "D:\\Other\\Sendral");
-  EXPECT_EQ(GetConfiguredState(kRuntimeKey), 1);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 0);
+  EXPECT_EQ(ReadString(qx::kRuntimeKey, "Path", view), "D:\\Other\\Runtime");
+  EXPECT_EQ(ReadString(qx::kServerKey, "Path", view), "D:\\Other\\Sendral");
+  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
   ASSERT_EQ(SetConfiguredState("Working"), 1);
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured", View::Other), "Working\0"s);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 2);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "Working\0"s);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 2);
   if (qxtest::SeparateRegistryViews()) {
     EXPECT_EQ(view, View::Other);
-    EXPECT_FALSE(registry::KeyExists(kServerKey, View::Native));
-    EXPECT_FALSE(registry::KeyExists(kRuntimeKey, View::Native));
+    EXPECT_FALSE(registry::KeyExists(qx::kServerKey, View::Native));
+    EXPECT_FALSE(registry::KeyExists(qx::kRuntimeKey, View::Native));
   }
 }
 
@@ -83,12 +80,12 @@ TEST_F(ProductViewTest, TheOwnViewWinsWhenBothViewsHoldTheKeys) {
   Install(View::Other, "D:\\Other", "Working");
   Install(View::Native, "D:\\Own", "No");
   EXPECT_EQ(SelectProductView(), View::Native);
-  EXPECT_EQ(ReadString(kRuntimeKey, "Path", ProductView()), "D:\\Own\\Runtime");
-  EXPECT_EQ(GetConfiguredState(kServerKey), 0);
+  EXPECT_EQ(ReadString(qx::kRuntimeKey, "Path", ProductView()), "D:\\Own\\Runtime");
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
   ASSERT_EQ(SetConfiguredState("Yes"), 1);
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured", View::Native), "Yes\0"s);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Native), "Yes\0"s);
   if (qxtest::SeparateRegistryViews()) {
-    EXPECT_EQ(registry::ReadValue(kServerKey, "Configured", View::Other), "Working\0"s);
+    EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "Working\0"s);
   }
 }
 
@@ -97,12 +94,12 @@ TEST_F(ProductViewTest, TheOwnViewWinsWhenBothViewsHoldTheKeys) {
 TEST_F(ProductViewTest, TheRuntimeKeyDecidesForTheServerKeyToo) {
   if (!qxtest::SeparateRegistryViews()) GTEST_SKIP() << "the registry has a single view here";
   Install(View::Other, "D:\\Other", "No");
-  ASSERT_EQ(registry::DeleteKeyTree(kRuntimeKey, View::Other), 0u);
-  ASSERT_EQ(registry::CreateKey(kRuntimeKey, View::Native), 0u);
+  ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey, View::Other), 0u);
+  ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey, View::Native), 0u);
   EXPECT_EQ(SelectProductView(), View::Native);
-  EXPECT_EQ(GetConfiguredState(kServerKey), 0);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
   EXPECT_EQ(SetConfiguredState("Working"), 0);
-  EXPECT_EQ(registry::ReadValue(kServerKey, "Configured", View::Other), "No\0"s);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "No\0"s);
 }
 
 TEST_F(ProductViewTest, WithoutTheRuntimeKeyTheOwnViewIsUsed) {
