@@ -64,8 +64,8 @@ bool WantsLdapSsl(const ConfigOptions& options) {
 // refuses a missing partner option. Only a -Z that really selects SSL (an
 // LDAP registry, a value other than "no") needs them; elsewhere -Z and its
 // partners are accepted and unused.
-std::optional<std::string> MissingSslPartner(const ConfigOptions& options, RegistryKind kind) {
-  if (kind != RegistryKind::Ldap || !WantsLdapSsl(options)) return std::nullopt;
+std::optional<std::string> MissingSslPartner(const ConfigOptions& options, UserRegistryKind kind) {
+  if (kind != UserRegistryKind::Ldap || !WantsLdapSsl(options)) return std::nullopt;
   for (const cliParm* partner : {&options.keyFile, &options.keyFilePassword}) {
     if (!partner->isSet()) {
       return qx::Format(qx::CatalogText(MSG_REQUIRED_WITH), partner->firstName(), options.ldapSsl.firstName());
