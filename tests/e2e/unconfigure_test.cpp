@@ -167,7 +167,7 @@ TEST(SlowServiceStop, ConfigureWaitsForAServiceStillMarkedForDelete) {
     uint32_t error = 0;
     auto manager = platform::service::Manager::Open(&error);
     ASSERT_TRUE(manager.has_value());
-    auto service = manager->OpenExisting(L"RKWeb", &error);
+    auto service = manager->OpenExisting(qx::kServiceName, &error);
     ASSERT_TRUE(service.has_value());
     service->Stop();
     ASSERT_EQ(service->Delete(), 0u);
