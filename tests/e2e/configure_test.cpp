@@ -380,12 +380,12 @@ TEST(OneRunAtATime, ASecondRunStopsAtOnceChangingNothing) {
 // hold such a name.
 bool MoveServerTo(const Sandbox& sandbox, const std::string& name) {
   if (std::rename(sandbox.PathOf("sendral").c_str(), sandbox.PathOf(name).c_str()) != 0) return false;
-  std::string path = platform::registry::ReadValue(kServerKey, "Path").value_or("");
+  std::string path = platform::registry::ReadValue(qx::kServerKey, "Path").value_or("");
   path = path.substr(0, path.find('\0'));
   const auto at = path.rfind("sendral");
   if (at == std::string::npos) return false;
   path.replace(at, std::string("sendral").size(), name);
-  return platform::registry::WriteString(kServerKey, "Path", path) == 0;
+  return platform::registry::WriteString(qx::kServerKey, "Path", path) == 0;
 }
 
 // A program planted by someone else: it leaves `marker` behind if it ever runs.

@@ -63,7 +63,7 @@ TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
   for (int byte = 0x01; byte <= 0xFF; ++byte) {
     if (byte == '"') continue;
     const std::string dir = "C:\\Srv" + std::string(1, static_cast<char>(byte)) + "x";
-    ASSERT_EQ(platform::registry::WriteString(qxtest::kServerKey, "Path", dir), 0u);
+    ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir), 0u);
     ASSERT_EQ(RegisterSendralService(), 0) << "byte " << byte;
     const std::vector<std::string> words = platform::process::SplitCommandLine(StoredText("ImagePath"));
     ASSERT_FALSE(words.empty()) << "byte " << byte;
@@ -171,7 +171,7 @@ TEST_F(ServiceTest, DeletingASlowlyStoppingServiceWaitsUntilItHasStopped) {
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   waits_.clear();
-  const Printed printed = Capture(DeleteSendralService);
+  const Printed printed = qxtest::CaptureOutput(DeleteSendralService);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(printed.err, "");
@@ -188,7 +188,7 @@ TEST_F(ServiceTest, DeletingAfterAnEarlierStopWaitsForTheStop) {
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   ASSERT_EQ(StopSendralService(), 0);
-  EXPECT_EQ(Capture(DeleteSendralService).result, 0);
+  EXPECT_EQ(qxtest::CaptureOutput(DeleteSendralService).result, 0);
   EXPECT_EQ(ServiceSandbox::State(), std::nullopt);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ServiceTest, AServiceThatDoesNotStopInTimeIsSaidSoAndDeletedOnceItEnds) {
   sandbox_.Control("stop_pending_ms=3000\n");
   ASSERT_EQ(RegisterSendralService(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = Capture(DeleteSendralService);
+  const Printed printed = qxtest::CaptureOutput(DeleteSendralService);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.err, "The service RKWeb did not stop within 5 seconds; it is deleted once it stops.\n");
   // The deletion completes as soon as the process has ended.
@@ -224,7 +224,7 @@ TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
     ASSERT_EQ(service->Delete(), 0u);
   }
   waits_.clear();
-  const Printed printed = Capture(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
   EXPECT_EQ(printed.result, 0) << printed.out << printed.err;
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
