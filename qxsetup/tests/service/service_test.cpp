@@ -57,13 +57,26 @@ TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
   EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Type"), std::string("\x10\0\0\0", 4));
 }
 
+// The character U+0000 to U+00FF as UTF-8.
+std::string Utf8Of(int codePoint) {
+  if (codePoint < 0x80) return std::string(1, static_cast<char>(codePoint));
+  return {static_cast<char>(0xC0 | (codePoint >> 6)), static_cast<char>(0x80 | (codePoint & 0x3F))};
+}
+
 // The manager must start exactly the program the server key names, whatever
-// bytes its path holds (a quote cannot appear in a path on Windows).
+// bytes its path holds (a quote cannot appear in a path on Windows). Where
+// narrow texts are UTF-8, a lone byte above 0x7F has no exact form and the
+// registry refuses it; the character of that number, written as UTF-8, must
+// then come through exactly instead of as a look-alike.
 TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
   for (int byte = 0x01; byte <= 0xFF; ++byte) {
     if (byte == '"') continue;
-    const std::string dir = "C:\\Srv" + std::string(1, static_cast<char>(byte)) + "x";
-    ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir), 0u);
+    std::string dir = "C:\\Srv" + std::string(1, static_cast<char>(byte)) + "x";
+    if (platform::registry::WriteString(qx::kServerKey, "Path", dir) != 0) {
+      ASSERT_GE(byte, 0x80) << "a plain character was refused";
+      dir = "C:\\Srv" + Utf8Of(byte) + "x";
+      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir), 0u) << "byte " << byte;
+    }
     ASSERT_EQ(RegisterSendralService(), 0) << "byte " << byte;
     const std::vector<std::string> words = platform::process::SplitCommandLine(StoredText("ImagePath"));
     ASSERT_FALSE(words.empty()) << "byte " << byte;
