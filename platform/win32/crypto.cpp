@@ -6,17 +6,14 @@
 #include <bcrypt.h>
 
 #include <climits>
-#include <memory>
+
+#include "platform/detail/unique_resource.h"
 
 namespace platform::crypto {
 namespace {
 
-struct AlgorithmCloser {
-  void operator()(BCRYPT_ALG_HANDLE handle) const noexcept {
-    if (handle != nullptr) BCryptCloseAlgorithmProvider(handle, 0);
-  }
-};
-using unique_algorithm = std::unique_ptr<void, AlgorithmCloser>;
+NTSTATUS CloseAlgorithm(BCRYPT_ALG_HANDLE handle) { return BCryptCloseAlgorithmProvider(handle, 0); }
+using unique_algorithm = UniqueResource<CloseWith<BCRYPT_ALG_HANDLE, CloseAlgorithm>>;
 
 // SHA-256 opened for HMAC use, as PBKDF2 needs it.
 unique_algorithm OpenHmacSha256() {
