@@ -11,39 +11,26 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/unique_fd.h"
+
 namespace platform::net {
 
 namespace {
 
-class Socket {
- public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using Socket = posix::UniqueFd;
 
 // Starts a connection without blocking and waits for it up to the limit.
 bool ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
   Socket socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-  if (socket.Get() < 0) return false;
-  if (connect(socket.Get(), address.ai_addr, address.ai_addrlen) == 0) return true;
+  if (!socket) return false;
+  if (connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return true;
   if (errno != EINPROGRESS) return false;
-  pollfd entry{socket.Get(), POLLOUT, 0};
+  pollfd entry{socket.get(), POLLOUT, 0};
   const auto ms = static_cast<int>(std::clamp<long long>(limit.count(), 0, 1 << 30));
   if (poll(&entry, 1, ms) != 1) return false;
   int failure = 0;
   socklen_t size = sizeof(failure);
-  return getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
+  return getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
 }
 
 }  // namespace
@@ -73,13 +60,13 @@ std::optional<Listener> Listener::Open(const std::string& host, uint16_t port) {
   address.sin_port = htons(port);
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return std::nullopt;
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.Get() < 0) return std::nullopt;
+  if (!socket) return std::nullopt;
   const int reuse = 1;
-  setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-  if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return std::nullopt;
-  if (listen(socket.Get(), SOMAXCONN) != 0) return std::nullopt;
+  setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+  if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return std::nullopt;
+  if (listen(socket.get(), SOMAXCONN) != 0) return std::nullopt;
   socklen_t size = sizeof(address);
-  if (getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
+  if (getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
   auto impl = std::make_unique<Impl>();
   impl->socket = std::move(socket);
   impl->port = ntohs(address.sin_port);
@@ -94,8 +81,8 @@ Listener::~Listener() = default;
 uint16_t Listener::Port() const { return impl_->port; }
 
 bool Listener::AcceptAndClose() {
-  const Socket peer(accept4(impl_->socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-  return peer.Get() >= 0;
+  const Socket peer(accept4(impl_->socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  return static_cast<bool>(peer);
 }
 
 }  // namespace platform::net

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/detail/unique_resource.h"
+
 namespace platform::net {
 
 namespace {
@@ -18,39 +20,24 @@ bool WinsockReady() {
   return ready;
 }
 
-class Socket {
- public:
-  explicit Socket(SOCKET socket = INVALID_SOCKET) : socket_(socket) {}
-  ~Socket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
-  Socket(Socket&& other) noexcept : socket_(other.socket_) { other.socket_ = INVALID_SOCKET; }
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(socket_, other.socket_);
-    return *this;
-  }
-  SOCKET Get() const { return socket_; }
-
- private:
-  SOCKET socket_;
-};
+using Socket = UniqueResource<CloseWith<SOCKET, closesocket, INVALID_SOCKET>>;
 
 bool ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
   Socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
-  if (socket.Get() == INVALID_SOCKET) return false;
+  if (!socket) return false;
   u_long nonBlocking = 1;
-  if (ioctlsocket(socket.Get(), FIONBIO, &nonBlocking) != 0) return false;
-  if (connect(socket.Get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return true;
+  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return false;
+  if (connect(socket.get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return true;
   if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
   fd_set writable, failed;
   FD_ZERO(&writable);
   FD_ZERO(&failed);
-  FD_SET(socket.Get(), &writable);
-  FD_SET(socket.Get(), &failed);
+  FD_SET(socket.get(), &writable);
+  FD_SET(socket.get(), &failed);
   const auto ms = std::clamp<long long>(limit.count(), 0, 1 << 30);
   timeval timeout{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
   if (select(0, nullptr, &writable, &failed, &timeout) <= 0) return false;
-  return FD_ISSET(socket.Get(), &writable) != 0;
+  return FD_ISSET(socket.get(), &writable) != 0;
 }
 
 }  // namespace
@@ -82,15 +69,15 @@ std::optional<Listener> Listener::Open(const std::string& host, uint16_t port) {
   address.sin_port = htons(port);
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return std::nullopt;
   Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-  if (socket.Get() == INVALID_SOCKET) return std::nullopt;
+  if (!socket) return std::nullopt;
   // Keep the port ours alone while we listen.
   const BOOL exclusive = TRUE;
-  setsockopt(socket.Get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+  setsockopt(socket.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
              sizeof(exclusive));
-  if (bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return std::nullopt;
-  if (listen(socket.Get(), SOMAXCONN) != 0) return std::nullopt;
+  if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return std::nullopt;
+  if (listen(socket.get(), SOMAXCONN) != 0) return std::nullopt;
   int size = sizeof(address);
-  if (getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
+  if (getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
   auto impl = std::make_unique<Impl>();
   impl->socket = std::move(socket);
   impl->port = ntohs(address.sin_port);
@@ -105,8 +92,8 @@ Listener::~Listener() = default;
 uint16_t Listener::Port() const { return impl_->port; }
 
 bool Listener::AcceptAndClose() {
-  const Socket peer(accept(impl_->socket.Get(), nullptr, nullptr));
-  return peer.Get() != INVALID_SOCKET;
+  const Socket peer(accept(impl_->socket.get(), nullptr, nullptr));
+  return static_cast<bool>(peer);
 }
 
 }  // namespace platform::net
