@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/detail/unique_resource.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 namespace {
@@ -45,47 +46,16 @@ constexpr const char* kSwitchUserExcludedDescription =
 // New groups take their registry DN from this group's DN.
 constexpr const char* kTemplateGroup = "qxacld-servers";
 
-// A response the caller owns; released when the next call reuses it and at
-// the end of the scope.
-class ScopedResponse {
- public:
-  ScopedResponse() = default;
-  ScopedResponse(const ScopedResponse&) = delete;
-  ScopedResponse& operator=(const ScopedResponse&) = delete;
-  ~ScopedResponse() { qxadmin_free(response_); }
-  qxadmin_response** Out() {
-    qxadmin_free(response_);
-    response_ = nullptr;
-    return &response_;
-  }
-  qxadmin_response* Get() const { return response_; }
-
- private:
-  qxadmin_response* response_ = nullptr;
-};
-
-class ScopedGroup {
- public:
-  ScopedGroup() = default;
-  ScopedGroup(const ScopedGroup&) = delete;
-  ScopedGroup& operator=(const ScopedGroup&) = delete;
-  ~ScopedGroup() { qxadmin_free(group_); }
-  qxadmin_group** Out() {
-    qxadmin_free(group_);
-    group_ = nullptr;
-    return &group_;
-  }
-  qxadmin_group* Get() const { return group_; }
-
- private:
-  qxadmin_group* group_ = nullptr;
-};
+// Objects the caller owns; a call that fills one in through put() releases
+// what it held before.
+using ScopedResponse = platform::UniqueResource<platform::CloseWith<qxadmin_response*, qxadmin_free>>;
+using ScopedGroup = platform::UniqueResource<platform::CloseWith<qxadmin_group*, qxadmin_free>>;
 
 // A failed call whose response says the object or membership is already
 // there; such failures are accepted where the server may have been
 // configured before.
 bool AlreadyExists(int result, const ScopedResponse& response) {
-  return result != 1 && response.Get() != nullptr && qxadmin_response_getreason(response.Get()) == 1;
+  return result != 1 && response.get() != nullptr && qxadmin_response_getreason(response.get()) == 1;
 }
 
 // Builds a name; empty when memory is short, so that callers can report it
@@ -111,11 +81,11 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
   }
   ScopedResponse response;
   const int result = entry.isGroup
-                         ? qxadmin_acl_setgroup(context, kAcl, who->c_str(), entry.permissions, response.Out())
-                         : qxadmin_acl_setuser(context, kAcl, who->c_str(), entry.permissions, response.Out());
+                         ? qxadmin_acl_setgroup(context, kAcl, who->c_str(), entry.permissions, response.put())
+                         : qxadmin_acl_setuser(context, kAcl, who->c_str(), entry.permissions, response.put());
   // The report names the entry as the table has it, without the domain.
   if (result != 1) {
-    sdazn_report(entry.isGroup ? "qxadmin_acl_setgroup(%s)" : "qxadmin_acl_setuser(%s)", entry.who, response.Get());
+    sdazn_report(entry.isGroup ? "qxadmin_acl_setgroup(%s)" : "qxadmin_acl_setuser(%s)", entry.who, response.get());
   }
   return result;
 }
@@ -123,28 +93,28 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
 // Description, entries and attachment of a freshly created ACL.
 int FillDefaultAcl(qxadmin_context* context, const char* domain) {
   ScopedResponse response;
-  int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.Out());
+  int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.put());
   if (result != 1) {
-    sdazn_report("qxadmin_acl_setdescription(%s)", kAcl, response.Get());
+    sdazn_report("qxadmin_acl_setdescription(%s)", kAcl, response.get());
     return result;
   }
   for (const NamedAclEntry& entry : kAclEntries) {
     result = SetNamedAclEntry(context, entry, domain);
     if (result != 1) return result;
   }
-  result = qxadmin_acl_setanyother(context, kAcl, kAnyOtherPermissions, response.Out());
+  result = qxadmin_acl_setanyother(context, kAcl, kAnyOtherPermissions, response.put());
   if (result != 1) {
-    sdazn_report_text("qxadmin_acl_setanyother()", response.Get());
+    sdazn_report_text("qxadmin_acl_setanyother()", response.get());
     return result;
   }
-  result = qxadmin_acl_setunauth(context, kAcl, kUnauthenticatedPermissions, response.Out());
+  result = qxadmin_acl_setunauth(context, kAcl, kUnauthenticatedPermissions, response.put());
   if (result != 1) {
     // The report text is the established one, spelling included.
-    sdazn_report_text("qxadmin_acl_setunuath()", response.Get());
+    sdazn_report_text("qxadmin_acl_setunuath()", response.get());
     return result;
   }
-  result = qxadmin_protobj_attachacl(context, kSendralSpace, kAcl, response.Out());
-  if (result != 1) sdazn_report("qxadmin_protobj_attachacl(%s)", kSendralSpace, response.Get());
+  result = qxadmin_protobj_attachacl(context, kSendralSpace, kAcl, response.put());
+  if (result != 1) sdazn_report("qxadmin_protobj_attachacl(%s)", kSendralSpace, response.get());
   return result;
 }
 
@@ -167,14 +137,14 @@ int CreateGroup(qxadmin_context* context, const char* group, const char* descrip
     return result;
   }
   ScopedResponse response;
-  result = qxadmin_group_create2(context, group, dn->c_str(), group, nullptr, response.Out());
+  result = qxadmin_group_create2(context, group, dn->c_str(), group, nullptr, response.put());
   if (result != 1) {
-    sdazn_report("qxadmin_group_create2(%s)", group, response.Get());
+    sdazn_report("qxadmin_group_create2(%s)", group, response.get());
     return result;
   }
   // This call reports failure with 0 only.
-  if (qxadmin_group_setdescription(context, group, description, response.Out()) == 0) {
-    sdazn_report("qxadmin_group_setdescription(%s)", group, response.Get());
+  if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
+    sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
     return 0;
   }
   return 1;
@@ -209,11 +179,11 @@ int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optiona
   dn.reset();
   ScopedGroup templateGroup;
   ScopedResponse response;
-  if (qxadmin_group_get(context, kTemplateGroup, templateGroup.Out(), response.Out()) != 1) {
-    sdazn_report("qxadmin_group_get(%s)", kTemplateGroup, response.Get());
+  if (qxadmin_group_get(context, kTemplateGroup, templateGroup.put(), response.put()) != 1) {
+    sdazn_report("qxadmin_group_get(%s)", kTemplateGroup, response.get());
     return 0;
   }
-  const char* templateDn = qxadmin_group_getdn(templateGroup.Get());
+  const char* templateDn = qxadmin_group_getdn(templateGroup.get());
   dn = TryBuild([&] { return templateDn != nullptr ? DeriveDn(templateDn, group) : std::string(); });
   if (!dn) {
     sdazn_report_text("Out of memory.", nullptr);
@@ -228,7 +198,7 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
     // The lookup is only a test for existence: nothing is reported.
     ScopedGroup existing;
     ScopedResponse response;
-    if (qxadmin_group_get(context, group, existing.Out(), response.Out()) == 1) return 1;
+    if (qxadmin_group_get(context, group, existing.put(), response.put()) == 1) return 1;
   }
   return CreateGroup(context, group, description);
 }
@@ -236,9 +206,9 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) {
   for (const char* group : kServerGroups) {
     ScopedResponse response;
-    const int result = qxadmin_group_addmember(context, group, principal, response.Out());
+    const int result = qxadmin_group_addmember(context, group, principal, response.put());
     if (result == 1 || AlreadyExists(result, response)) continue;
-    sdazn_report("qxadmin_group_addmember(%s)", group, response.Get());
+    sdazn_report("qxadmin_group_addmember(%s)", group, response.get());
     return result;
   }
   return 1;
@@ -248,9 +218,9 @@ int sdazn_create_objectspaces(qxadmin_context* context) {
   for (const char* name : kObjectSpaces) {
     ScopedResponse response;
     const int result =
-        qxadmin_objectspace_create(context, name, kObjectSpaceType, kObjectSpaceDescription, response.Out());
+        qxadmin_objectspace_create(context, name, kObjectSpaceType, kObjectSpaceDescription, response.put());
     if (result == 1 || AlreadyExists(result, response)) continue;
-    sdazn_report("qxadmin_objectspace_create(%s)", name, response.Get());
+    sdazn_report("qxadmin_objectspace_create(%s)", name, response.get());
     return result;
   }
   return 1;
@@ -258,12 +228,12 @@ int sdazn_create_objectspaces(qxadmin_context* context) {
 
 int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
   ScopedResponse response;
-  const int result = qxadmin_acl_create(context, kAcl, response.Out());
+  const int result = qxadmin_acl_create(context, kAcl, response.put());
   // An existing ACL is left exactly as it is: no new description or
   // entries, no second attachment.
   if (AlreadyExists(result, response)) return 1;
   if (result != 1) {
-    sdazn_report("qxadmin_acl_create(%s)", kAcl, response.Get());
+    sdazn_report("qxadmin_acl_create(%s)", kAcl, response.get());
     return result;
   }
   return FillDefaultAcl(context, domain);
@@ -272,9 +242,9 @@ int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
 int sdazn_create_server_object(qxadmin_context* context, const char* object) {
   ScopedResponse response;
   const int result =
-      qxadmin_protobj_create(context, object, kServerObjectType, kServerObjectDescription, response.Out());
+      qxadmin_protobj_create(context, object, kServerObjectType, kServerObjectDescription, response.put());
   if (result == 1 || AlreadyExists(result, response)) return 1;
-  sdazn_report("qxadmin_protobj_create(%s)", object, response.Get());
+  sdazn_report("qxadmin_protobj_create(%s)", object, response.get());
   return result;
 }
 
@@ -306,8 +276,8 @@ int sdazn_remove_from_server_groups(qxadmin_context* context, const char* princi
   int result = 1;
   for (const char* group : kServerGroups) {
     ScopedResponse response;
-    if (qxadmin_group_removemember(context, group, principal, response.Out()) != 1) {
-      sdazn_report("qxadmin_group_removemember(%s)", group, response.Get());
+    if (qxadmin_group_removemember(context, group, principal, response.put()) != 1) {
+      sdazn_report("qxadmin_group_removemember(%s)", group, response.get());
       result = 0;
     }
   }
@@ -316,8 +286,8 @@ int sdazn_remove_from_server_groups(qxadmin_context* context, const char* princi
 
 int sdazn_delete_server_object(qxadmin_context* context, const char* object) {
   ScopedResponse response;
-  const int result = qxadmin_protobj_delete(context, object, response.Out());
-  if (result != 1) sdazn_report("qxadmin_protobj_delete(%s)", object, response.Get());
+  const int result = qxadmin_protobj_delete(context, object, response.put());
+  if (result != 1) sdazn_report("qxadmin_protobj_delete(%s)", object, response.get());
   return result;
 }
 
