@@ -1,3 +1,5 @@
+#include "platform/capture.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/capture.h"
 #include "platform/files.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -20,35 +22,10 @@ namespace platform::capture {
 
 namespace {
 
-// A file descriptor that closes itself.
-class unique_fd {
- public:
-  explicit unique_fd(int fd = -1) : fd_(fd) {}
-  unique_fd(unique_fd&& other) noexcept : fd_(other.release()) {}
-  unique_fd& operator=(unique_fd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  unique_fd(const unique_fd&) = delete;
-  unique_fd& operator=(const unique_fd&) = delete;
-  ~unique_fd() { reset(); }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
+using posix::UniqueFd;
 
 struct Pipe {
-  unique_fd read, write;
+  UniqueFd read, write;
 };
 
 bool MakePipe(Pipe* p) {
@@ -72,7 +49,7 @@ uint32_t ExitCodeOf(int status) {
 }
 
 // Feeds `input` to `in` (then closes it) while collecting `out` and `err`.
-void Pump(unique_fd in, const std::string& input, unique_fd out, unique_fd err, std::string* outText,
+void Pump(UniqueFd in, const std::string& input, UniqueFd out, UniqueFd err, std::string* outText,
           std::string* errText) {
   size_t written = 0;
   if (input.empty()) in.reset();
@@ -158,7 +135,7 @@ std::optional<Output> RunInTerminal(const std::string& commandLine, const std::s
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  unique_fd terminal(master);
+  UniqueFd terminal(master);
   if (!input.empty()) {
     ssize_t ignored = ::write(terminal.get(), input.data(), input.size());
     (void)ignored;

@@ -16,34 +16,16 @@
 
 namespace platform::posix {
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::Release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) {
+  if (!fd) {
     *error = errno;
     return std::nullopt;
   }
   std::string content;
   std::vector<char> chunk(65536);
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), chunk.data(), chunk.size());
+    const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -102,14 +84,14 @@ void RemoveStaleTemporaries(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string prefix = TemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  UniqueDir dir(::opendir(folder.c_str()));
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::optional<pid_t> writer = WriterOf(entry->d_name, prefix);
     if (!writer || !ProcessGone(*writer)) continue;
     const std::string stale = folder + "/" + entry->d_name;
     UniqueFd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
+    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
   }
 }
 
@@ -122,13 +104,13 @@ int WriteTemporary(const std::string& path, std::string_view content, std::strin
   IgnoreFileSizeSignal();
   std::string name = TemporaryPrefix(path) + std::to_string(::getpid()) + ".XXXXXX";
   UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd.Valid()) return errno;
-  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+  if (!fd) return errno;
+  ::flock(fd.get(), LOCK_EX | LOCK_NB);
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
-  int error = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd.Get(), content);
-  if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
+  int error = ::fchmod(fd.get(), mode) == 0 ? 0 : errno;
+  if (error == 0) error = WriteAll(fd.get(), content);
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   if (error != 0) {
     ::unlink(name.c_str());
     return error;
@@ -163,9 +145,9 @@ int LockExclusive(const std::string& path, UniqueFd* lock) {
   UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   // A lock file that exists but is not ours to write still serves for the
   // lock; whether the target may be written is decided by the caller.
-  if (!fd.Valid()) fd = UniqueFd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return errno;
-  while (::flock(fd.Get(), LOCK_EX) != 0) {
+  if (!fd) fd = UniqueFd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return errno;
+  while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return errno;
   }
   *lock = std::move(fd);

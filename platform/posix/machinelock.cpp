@@ -24,13 +24,13 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   const std::string path = SystemRoot() + "/" + name + ".lock";
   posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   // Taking the lock needs no right to write the file.
-  if (!fd.Valid()) fd = posix::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd.Valid()) {
+  if (!fd) fd = posix::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) {
     *error = posix::WindowsErrorFromErrno(errno);
     return std::nullopt;
   }
   int result = 0;
-  while ((result = ::flock(fd.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  while ((result = ::flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (result != 0) {
     if (errno == EWOULDBLOCK) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/detail/msgbox_native.h"
-#include "platform/posix/fileio.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform::msgbox::detail {
 
@@ -54,15 +54,15 @@ posix::UniqueFd OpenTerminal() { return posix::UniqueFd(::open("/dev/tty", O_RDW
 
 }  // namespace
 
-bool CanBeSeen() { return OpenTerminal().Valid(); }
+bool CanBeSeen() { return static_cast<bool>(OpenTerminal()); }
 
 Answer ShowNative(const Box& box) {
   posix::UniqueFd tty = OpenTerminal();
-  if (!tty.Valid()) return Answer::None;
-  WriteText(tty.Get(), Frame(box));
-  if (box.buttons == Buttons::YesNo) return AskYesNo(tty.Get());
-  WriteText(tty.Get(), "Press Enter to continue. ");
-  return ReadLine(tty.Get()) ? Answer::Ok : Answer::None;
+  if (!tty) return Answer::None;
+  WriteText(tty.get(), Frame(box));
+  if (box.buttons == Buttons::YesNo) return AskYesNo(tty.get());
+  WriteText(tty.get(), "Press Enter to continue. ");
+  return ReadLine(tty.get()) ? Answer::Ok : Answer::None;
 }
 
 }  // namespace platform::msgbox::detail

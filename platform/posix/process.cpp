@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"
 
 extern char** environ;
@@ -89,12 +90,8 @@ int ExitCodeOf(int status) {
 
 struct Process::Impl {
   pid_t pid = -1;
-  int pidfd = -1;  // notices the end at once; -1 when the kernel has none
+  posix::UniqueFd pidfd;  // notices the end at once; none when the kernel has none
   std::optional<uint32_t> exitCode;
-
-  ~Impl() {
-    if (pidfd >= 0) close(pidfd);
-  }
 
   // Reaps the child when it has ended; false when waiting failed.
   bool Reap() {
@@ -106,7 +103,7 @@ struct Process::Impl {
   }
 
   bool PollPidfd(std::chrono::milliseconds limit) {
-    pollfd entry{pidfd, POLLIN, 0};
+    pollfd entry{pidfd.get(), POLLIN, 0};
     const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(limit.count(), 1 << 30)));
     return ready >= 0 || errno == EINTR;
   }
@@ -157,7 +154,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   }
   auto impl = std::make_unique<Impl>();
   impl->pid = pid;
-  impl->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  impl->pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   return Process(std::move(impl));
 }
 
@@ -170,7 +167,7 @@ WaitResult Process::Wait(std::chrono::milliseconds limit) {
   if (impl_->exitCode) return WaitResult::Ended;
   if (!impl_->Reap()) return WaitResult::Failed;
   if (impl_->exitCode) return WaitResult::Ended;
-  const bool looked = impl_->pidfd >= 0 ? impl_->PollPidfd(limit) && impl_->Reap() : impl_->PollByLooking(limit);
+  const bool looked = impl_->pidfd ? impl_->PollPidfd(limit) && impl_->Reap() : impl_->PollByLooking(limit);
   if (!looked) return WaitResult::Failed;
   return impl_->exitCode ? WaitResult::Ended : WaitResult::Running;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/text.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/system.h"
 
 namespace platform::service::posix {
@@ -50,11 +51,10 @@ bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status) {
 }
 
 bool ProcessAlive(const std::string& dir) {
-  const int fd = open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  close(fd);  // also drops the lock if we just took it
-  return held;
+  // Closing the descriptor also drops the lock if we just took it.
+  const platform::posix::UniqueFd fd(open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
+  return flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 }  // namespace platform::service::posix

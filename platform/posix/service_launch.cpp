@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/service_channel.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/process.h"
 #include "platform/syserror.h"
 
@@ -22,22 +23,7 @@ namespace platform::service::posix {
 
 namespace {
 
-// Closes a descriptor on scope exit.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using platform::posix::UniqueFd;
 
 uint32_t WindowsCodeOf(int error) {
   switch (error) {
@@ -151,8 +137,8 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   const std::vector<std::string> words = platform::process::SplitCommandLine(commandLine);
   if (words.empty() || words.front().empty()) return kErrorPathNotFound;
 
-  Fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (lock.get() < 0) return kErrorAccessDenied;
+  UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!lock) return kErrorAccessDenied;
   if (!TakeLock(dir, lock.get(), timeout)) return kErrorServiceAlreadyRunning;
 
   ChannelStatus starting;
@@ -162,16 +148,16 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   int readyPipe[2];
   int errorPipe[2];
   if (pipe2(readyPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
-  Fd readyRead(readyPipe[0]), readyWrite(readyPipe[1]);
+  UniqueFd readyRead(readyPipe[0]), readyWrite(readyPipe[1]);
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
-  Fd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
+  UniqueFd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
 
   const LaunchPlan plan = MakePlan(dir, words, lock.get(), readyWrite.get());
   if (!SpawnDetached(plan, lock.get(), readyWrite.get(), errorWrite.get())) return kErrorNotEnoughMemory;
   // Only the service holds the lock and the pipes' write ends from here on.
-  lock.Reset();
-  readyWrite.Reset();
-  errorWrite.Reset();
+  lock.reset();
+  readyWrite.reset();
+  errorWrite.reset();
 
   int execError = 0;
   if (read(errorRead.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError)) {
