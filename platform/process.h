@@ -38,6 +38,10 @@ struct StartOptions {
   // for its standard streams and inherits no handles, so nobody waiting for
   // the parent's output waits for it.
   bool detached = false;
+  // A child that must not reach the parent's terminal: on Linux it gets a
+  // session of its own and so no controlling terminal; Windows starts every
+  // child without a console window already.
+  bool withoutTerminal = false;
 };
 
 enum class WaitResult { Ended, Running, Failed };

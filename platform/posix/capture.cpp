@@ -4,19 +4,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
-
-extern char** environ;
 
 namespace platform::capture {
 
@@ -36,16 +34,11 @@ bool MakePipe(Pipe* p) {
   return true;
 }
 
-std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
-  std::vector<std::string> args = platform::process::SplitCommandLine(commandLine);
-  if (!args.empty()) args[0] = platform::files::NativePath(args[0]);
-  return args;
-}
-
-uint32_t ExitCodeOf(int status) {
-  if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
-  return 1;
+// The child's end as one exit code, however long it runs.
+uint32_t WaitForExitCode(process::Process& child) {
+  while (child.Wait(std::chrono::hours(1)) == process::WaitResult::Running) {
+  }
+  return child.ExitCode().value_or(1);
 }
 
 // Feeds `input` to `in` (then closes it) while collecting `out` and `err`.
@@ -79,29 +72,15 @@ void Pump(UniqueFd in, const std::string& input, UniqueFd out, UniqueFd err, std
 }  // namespace
 
 std::optional<Output> Run(const std::string& commandLine, const std::string& input) {
-  std::vector<std::string> args = ArgumentsOf(commandLine);
-  if (args.empty()) return std::nullopt;
   Pipe in, out, err;
   if (!MakePipe(&in) || !MakePipe(&out) || !MakePipe(&err)) return std::nullopt;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.read.get(), 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
-  posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A session of its own: the child has no controlling terminal.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return std::nullopt;
+  process::StartOptions options;
+  options.in = process::StreamHandle{in.read.get()};
+  options.out = process::StreamHandle{out.write.get()};
+  options.err = process::StreamHandle{err.write.get()};
+  options.withoutTerminal = true;
+  std::optional<process::Process> child = process::Process::Start(commandLine, options);
+  if (!child) return std::nullopt;
   in.read.reset();
   out.write.reset();
   err.write.reset();
@@ -114,16 +93,14 @@ std::optional<Output> Run(const std::string& commandLine, const std::string& inp
   Pump(std::move(in.write), input, std::move(out.read), std::move(err.read), &result.out, &result.err);
   ::sigaction(SIGPIPE, &old, nullptr);
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitCode = ExitCodeOf(status);
+  result.exitCode = WaitForExitCode(*child);
   return result;
 }
 
 std::optional<Output> RunInTerminal(const std::string& commandLine, const std::string& input) {
-  std::vector<std::string> args = ArgumentsOf(commandLine);
-  if (args.empty()) return std::nullopt;
+  std::vector<std::string> args = process::SplitCommandLine(commandLine);
+  if (args.empty() || args[0].empty()) return std::nullopt;
+  const std::string program = posix::ResolveProgram(args[0]);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -132,7 +109,7 @@ std::optional<Output> RunInTerminal(const std::string& commandLine, const std::s
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
-    ::execv(argv[0], argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   UniqueFd terminal(master);
@@ -155,7 +132,7 @@ std::optional<Output> RunInTerminal(const std::string& commandLine, const std::s
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exitCode = ExitCodeOf(status);
+  result.exitCode = posix::ExitCodeOf(status);
   return result;
 }
 

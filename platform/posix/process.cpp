@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"
 
@@ -35,13 +36,21 @@ uint32_t ErrorFromErrno(int error) {
   }
 }
 
+}  // namespace
+
+}  // namespace platform::process
+
+namespace platform::posix {
+
+namespace {
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program the first token names. Like Windows, a name without a folder is
-// looked up along PATH, and ".exe" is tried when the name has no extension.
+}  // namespace
+
 std::string ResolveProgram(const std::string& token) {
   std::string path = files::NativePath(token);
   const auto slash = path.rfind('/');
@@ -63,6 +72,21 @@ std::string ResolveProgram(const std::string& token) {
   return path;
 }
 
+uint32_t ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
+  return 1;
+}
+
+}  // namespace platform::posix
+
+namespace platform::process {
+
+namespace {
+
+using posix::ExitCodeOf;
+using posix::ResolveProgram;
+
 class FileActions {
  public:
   FileActions() { posix_spawn_file_actions_init(&actions_); }
@@ -80,12 +104,6 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
-int ExitCodeOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 1;
-}
-
 }  // namespace
 
 struct Process::Impl {
@@ -98,7 +116,7 @@ struct Process::Impl {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done < 0) return false;
-    if (done == pid) exitCode = static_cast<uint32_t>(ExitCodeOf(status));
+    if (done == pid) exitCode = ExitCodeOf(status);
     return true;
   }
 
@@ -144,6 +162,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
     actions.Redirect(options.in, 0);
     actions.Redirect(options.out, 1);
     actions.Redirect(options.err, 2);
+    if (options.withoutTerminal) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   }
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv.data(), environ);
