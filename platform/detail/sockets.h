@@ -1,0 +1,59 @@
+// The system's sockets as platform::net uses them. The resolver and the
+// socket calls have the same names and layout on both systems; only their
+// headers, the socket handle's type and a few calls differ, and those few are
+// the native part below.
+#pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+
+#include "platform/detail/unique_resource.h"
+
+namespace platform::net::detail {
+
+#ifdef _WIN32
+struct SocketTraits {
+  using Type = SOCKET;
+  static Type Invalid() noexcept { return INVALID_SOCKET; }
+  static bool IsValid(Type socket) noexcept { return socket != INVALID_SOCKET; }
+  static void Close(Type socket) noexcept { closesocket(socket); }
+};
+#else
+struct SocketTraits {
+  using Type = int;
+  static Type Invalid() noexcept { return -1; }
+  static bool IsValid(Type socket) noexcept { return socket >= 0; }
+  static void Close(Type socket) noexcept { ::close(socket); }
+};
+#endif
+using Socket = UniqueResource<SocketTraits>;
+using AddressList = UniqueResource<CloseWith<addrinfo*, freeaddrinfo>>;
+
+// The native part.
+// Whether sockets can be used at all (Windows starts its socket library once).
+bool NetworkReady();
+// Starts a connection without blocking and waits for it up to the limit.
+bool ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit);
+// A TCP socket over IPv4 that keeps its port while it listens.
+Socket OpenListeningSocket();
+// The next connection on a listening socket.
+Socket Accept(const Socket& listening);
+
+// The limit as the system's wait calls take it: whole milliseconds, never
+// negative, and small enough for any of them.
+inline long long WaitMilliseconds(std::chrono::milliseconds limit) {
+  const long long ms = limit.count();
+  return ms < 0 ? 0 : (ms > (1LL << 30) ? (1LL << 30) : ms);
+}
+
+}  // namespace platform::net::detail
