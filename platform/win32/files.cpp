@@ -41,14 +41,14 @@ std::string WithCrLf(std::string_view content) {
 bool WriteAndFlush(const std::wstring& path, std::string_view content) {
   UniqueHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
+  if (!file) return false;
   while (!content.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
-    if (!WriteFile(file.Get(), content.data(), chunk, &written, nullptr)) return false;
+    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr)) return false;
     content.remove_prefix(written);
   }
-  return FlushFileBuffers(file.Get()) != 0;
+  return FlushFileBuffers(file.get()) != 0;
 }
 
 // The Windows call's result as an error code: 0, or the call's last error.
@@ -99,14 +99,14 @@ bool RetryReplace(const std::wstring& temporary, const std::wstring& target) {
 bool RewriteInPlace(const std::wstring& target, std::string_view content) {
   UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
+  if (!file) return false;
   while (!content.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
-    if (!WriteFile(file.Get(), content.data(), chunk, &written, nullptr)) return false;
+    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr)) return false;
     content.remove_prefix(written);
   }
-  return SetEndOfFile(file.Get()) != 0 && FlushFileBuffers(file.Get()) != 0;
+  return SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   if (!widePattern) return std::nullopt;
   WIN32_FIND_DATAW entry{};
   UniqueFind find(FindFirstFileW(widePattern->c_str(), &entry));
-  if (!find.Valid()) {
+  if (!find) {
     // No match in an existing folder is an empty listing, not a failure.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>();
     return std::nullopt;
@@ -190,7 +190,7 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   // it could name a different file.
   do {
     if (std::optional<std::string> name = win32::Narrow(entry.cFileName)) names.push_back(std::move(*name));
-  } while (FindNextFileW(find.Get(), &entry));
+  } while (FindNextFileW(find.get(), &entry));
   return names;
 }
 
@@ -231,13 +231,13 @@ bool UpdateLocked(std::string_view path,
   if (lockPath.empty()) return false;
   UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!lock.Valid()) return false;
+  if (!lock) return false;
   OVERLAPPED whole{};
-  if (!LockFileEx(lock.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
+  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
   const std::optional<std::string> current = ReadAll(path);
   const std::optional<std::string> updated = change(current);
   const bool ok = !updated || WriteAtomically(path, *updated, textMode);
-  UnlockFileEx(lock.Get(), 0, MAXDWORD, MAXDWORD, &whole);
+  UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
   return ok;
 }
 

@@ -13,7 +13,7 @@ using win32::UniqueHandle;
 struct MachineLock::Impl {
   UniqueHandle mutex;
   ~Impl() {
-    if (mutex.Valid()) ReleaseMutex(mutex.Get());
+    if (mutex) ReleaseMutex(mutex.get());
   }
 };
 
@@ -22,12 +22,12 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   *error = 0;
   const std::wstring global = L"Global\\" + std::wstring(name.begin(), name.end());
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, global.c_str()));
-  if (!mutex.Valid()) {
+  if (!mutex) {
     *error = GetLastError();
     return std::nullopt;
   }
   // An abandoned mutex is one whose holder died: it is ours now.
-  const DWORD waited = WaitForSingleObject(mutex.Get(), 0);
+  const DWORD waited = WaitForSingleObject(mutex.get(), 0);
   if (waited == WAIT_TIMEOUT) {
     *busy = true;
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::process {
@@ -14,19 +15,7 @@ namespace platform::process {
 namespace {
 
 // The process handle: closed once, never used to end the process.
-class UniqueHandle {
- public:
-  explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~UniqueHandle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using win32::UniqueHandle;
 
 HANDLE HandleOr(const std::optional<StreamHandle>& given, DWORD standard) {
   return given ? reinterpret_cast<HANDLE>(given->native) : GetStdHandle(standard);
@@ -87,7 +76,7 @@ Process::~Process() = default;
 
 WaitResult Process::Wait(std::chrono::milliseconds limit) {
   const auto ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
-  switch (WaitForSingleObject(impl_->process.Get(), static_cast<DWORD>(ms))) {
+  switch (WaitForSingleObject(impl_->process.get(), static_cast<DWORD>(ms))) {
     case WAIT_OBJECT_0:
       return WaitResult::Ended;
     case WAIT_TIMEOUT:
@@ -99,7 +88,7 @@ WaitResult Process::Wait(std::chrono::milliseconds limit) {
 
 std::optional<uint32_t> Process::ExitCode() {
   DWORD code = 0;
-  if (!GetExitCodeProcess(impl_->process.Get(), &code)) return std::nullopt;
+  if (!GetExitCodeProcess(impl_->process.get(), &code)) return std::nullopt;
   return static_cast<uint32_t>(code);
 }
 

@@ -37,7 +37,7 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type
 LONG OpenKey(std::string_view path, REGSAM access, View view, UniqueKey* key) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, access | ViewFlag(view), key->Receive());
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, access | ViewFlag(view), key->put());
 }
 
 // Asks for the size first, then reads into a buffer with room for a
@@ -89,7 +89,7 @@ uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std:
   const BYTE* data =
       IsText(type) ? reinterpret_cast<const BYTE*>(wideText->data()) : reinterpret_cast<const BYTE*>(bytes.data());
   const size_t size = IsText(type) ? wideText->size() * sizeof(wchar_t) : bytes.size();
-  return static_cast<uint32_t>(RegSetValueExW(key.Get(), wideName->c_str(), 0, type, data, static_cast<DWORD>(size)));
+  return static_cast<uint32_t>(RegSetValueExW(key.get(), wideName->c_str(), 0, type, data, static_cast<DWORD>(size)));
 }
 
 }  // namespace
@@ -100,18 +100,18 @@ std::optional<std::string> ReadValue(std::string_view path, std::string_view nam
   UniqueKey key;
   if (OpenKey(path, KEY_QUERY_VALUE, view, &key) != ERROR_SUCCESS) return std::nullopt;
   DWORD type = REG_NONE;
-  std::optional<std::string> bytes = QueryRaw(key.Get(), *wideName, &type);
+  std::optional<std::string> bytes = QueryRaw(key.get(), *wideName, &type);
   if (!bytes || !IsText(type)) return bytes;
   return TextAsUtf8(*bytes);
 }
 
 std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name, View view) {
   UniqueKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view),
-                    key.Receive()) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), key.put()) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
-  return QueryWide(key.Get(), std::wstring(name));
+  return QueryWide(key.get(), std::wstring(name));
 }
 
 uint32_t WriteString(std::string_view path, std::string_view name, std::string_view text, View view) {
@@ -147,7 +147,7 @@ uint32_t CreateKey(std::string_view path, View view) {
   UniqueKey key;
   return static_cast<uint32_t>(RegCreateKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, nullptr,
                                                REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | ViewFlag(view), nullptr,
-                                               key.Receive(), nullptr));
+                                               key.put(), nullptr));
 }
 
 uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
@@ -157,7 +157,7 @@ uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
   if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  return static_cast<uint32_t>(RegDeleteValueW(key.Get(), wideName->c_str()));
+  return static_cast<uint32_t>(RegDeleteValueW(key.get(), wideName->c_str()));
 }
 
 // The tree's content goes through a handle opened in the view, then the
@@ -169,7 +169,7 @@ uint32_t DeleteKeyTree(std::string_view path, View view) {
   if (const LONG error = OpenKey(path, KEY_ALL_ACCESS, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  if (const LONG error = RegDeleteTreeW(key.Get(), nullptr); error != ERROR_SUCCESS) {
+  if (const LONG error = RegDeleteTreeW(key.get(), nullptr); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
   return static_cast<uint32_t>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), ViewFlag(view), 0));

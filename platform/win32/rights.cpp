@@ -14,7 +14,7 @@ bool CanWriteKey(std::string_view key) {
   const std::optional<std::wstring> path = win32::Widen(key);
   if (!path) return true;  // no such key can exist; the reader reports it
   win32::UniqueKey handle;
-  const LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, KEY_READ | KEY_WRITE, handle.Receive());
+  const LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path->c_str(), 0, KEY_READ | KEY_WRITE, handle.put());
   return error != ERROR_ACCESS_DENIED;
 }
 

@@ -4,34 +4,13 @@
 
 #include <utility>
 
+#include "platform/win32/handles.h"
+
 namespace platform::service {
 
 namespace {
 
-// Owns one SC_HANDLE of the service control manager or of a service.
-class ScHandle {
- public:
-  explicit ScHandle(SC_HANDLE handle) : handle_(handle) {}
-  ScHandle(ScHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  ScHandle& operator=(ScHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  ScHandle(const ScHandle&) = delete;
-  ScHandle& operator=(const ScHandle&) = delete;
-  ~ScHandle() { Close(); }
-  SC_HANDLE get() const { return handle_; }
-
- private:
-  void Close() {
-    if (handle_ != nullptr) CloseServiceHandle(handle_);
-    handle_ = nullptr;
-  }
-  SC_HANDLE handle_;
-};
+using ScHandle = win32::UniqueServiceHandle;
 
 uint32_t ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
 
