@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "platform/detail/capture_child.h"
 #include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
@@ -32,13 +32,6 @@ bool MakePipe(Pipe* p) {
   p->read.reset(fds[0]);
   p->write.reset(fds[1]);
   return true;
-}
-
-// The child's end as one exit code, however long it runs.
-uint32_t WaitForExitCode(process::Process& child) {
-  while (child.Wait(std::chrono::hours(1)) == process::WaitResult::Running) {
-  }
-  return child.ExitCode().value_or(1);
 }
 
 // Feeds `input` to `in` (then closes it) while collecting `out` and `err`.
@@ -74,12 +67,8 @@ void Pump(UniqueFd in, const std::string& input, UniqueFd out, UniqueFd err, std
 std::optional<Output> Run(const std::string& commandLine, const std::string& input) {
   Pipe in, out, err;
   if (!MakePipe(&in) || !MakePipe(&out) || !MakePipe(&err)) return std::nullopt;
-  process::StartOptions options;
-  options.in = process::StreamHandle{in.read.get()};
-  options.out = process::StreamHandle{out.write.get()};
-  options.err = process::StreamHandle{err.write.get()};
-  options.withoutTerminal = true;
-  std::optional<process::Process> child = process::Process::Start(commandLine, options);
+  std::optional<process::Process> child =
+      detail::StartWithStreams(commandLine, in.read.get(), out.write.get(), err.write.get());
   if (!child) return std::nullopt;
   in.read.reset();
   out.write.reset();
@@ -93,7 +82,7 @@ std::optional<Output> Run(const std::string& commandLine, const std::string& inp
   Pump(std::move(in.write), input, std::move(out.read), std::move(err.read), &result.out, &result.err);
   ::sigaction(SIGPIPE, &old, nullptr);
 
-  result.exitCode = WaitForExitCode(*child);
+  result.exitCode = detail::WaitForExitCode(*child);
   return result;
 }
 
