@@ -48,6 +48,9 @@ class Catalog {
   struct Impl;
 
  private:
+  // The catalog file at `path`, opened; empty optional when it cannot be read
+  // or is corrupt. One per platform, behind the search that Open does.
+  static std::optional<Catalog> OpenFile(const std::string& path);
   explicit Catalog(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
