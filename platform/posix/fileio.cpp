@@ -154,42 +154,4 @@ int LockExclusive(const std::string& path, UniqueFd* lock) {
   return 0;
 }
 
-uint32_t WindowsErrorFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return kErrorSuccess;
-    case ENOENT:
-      return kErrorFileNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case EEXIST:
-      return kErrorAlreadyExists;
-    case ENOMEM:
-      return kErrorNotEnoughMemory;
-    case EINVAL:
-      return kErrorInvalidParameter;
-    case ENAMETOOLONG:
-      return kErrorFilenameExcedRange;
-    case ENOSPC:
-    case EDQUOT:
-      return kErrorDiskFull;
-    case EFBIG:
-      return kErrorFileTooLarge;
-    case EROFS:
-      return kErrorWriteProtect;
-    case ENOTEMPTY:
-      return kErrorDirNotEmpty;
-    case EBUSY:
-    case ETXTBSY:
-      return kErrorBusy;
-    case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
-    case EIO:
-      return kErrorIoDevice;
-    default:  // EACCES, EPERM, EISDIR and the rest: what Windows says to them
-      return kErrorAccessDenied;
-  }
-}
-
 }  // namespace platform::posix

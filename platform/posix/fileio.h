@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/detail/errno_error.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform::posix {
@@ -25,8 +26,5 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content);
 // Takes an exclusive lock on "<path>.lock" (created when missing); the lock
 // is held until the returned descriptor closes. Returns 0 or an errno value.
 int LockExclusive(const std::string& path, UniqueFd* lock);
-
-// The Windows error code closest to an errno value.
-uint32_t WindowsErrorFromErrno(int error);
 
 }  // namespace platform::posix

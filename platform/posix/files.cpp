@@ -83,7 +83,7 @@ bool IsLink(std::string_view path) {
 uint32_t DeleteLink(std::string_view path) {
   const std::string native = NativePath(path);
   if (!IsLink(path)) return kErrorInvalidParameter;
-  return ::unlink(native.c_str()) == 0 ? kErrorSuccess : posix::WindowsErrorFromErrno(errno);
+  return ::unlink(native.c_str()) == 0 ? kErrorSuccess : WindowsErrorFromErrno(errno);
 }
 
 uint32_t DeleteFile(std::string_view path) {
@@ -91,14 +91,14 @@ uint32_t DeleteFile(std::string_view path) {
   struct stat info {};
   if (::lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrorAccessDenied;
   if (::unlink(native.c_str()) == 0) return kErrorSuccess;
-  return posix::WindowsErrorFromErrno(errno);
+  return WindowsErrorFromErrno(errno);
 }
 
 uint32_t RemoveDirectory(std::string_view path) {
   if (::rmdir(NativePath(path).c_str()) == 0) return kErrorSuccess;
   // Windows reports a folder that still has entries as ERROR_DIR_NOT_EMPTY;
   // the callers only need to know that it stayed.
-  return errno == ENOTEMPTY ? kErrorAccessDenied : posix::WindowsErrorFromErrno(errno);
+  return errno == ENOTEMPTY ? kErrorAccessDenied : WindowsErrorFromErrno(errno);
 }
 
 uint32_t CreateDirectories(std::string_view path) {
@@ -106,7 +106,7 @@ uint32_t CreateDirectories(std::string_view path) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   for (size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
     const std::string prefix = native.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return posix::WindowsErrorFromErrno(errno);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return WindowsErrorFromErrno(errno);
     if (slash == std::string::npos) break;
   }
   return IsDirectory(path) ? kErrorSuccess : kErrorPathNotFound;

@@ -26,7 +26,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   // Taking the lock needs no right to write the file.
   if (!fd) fd = posix::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) {
-    *error = posix::WindowsErrorFromErrno(errno);
+    *error = WindowsErrorFromErrno(errno);
     return std::nullopt;
   }
   int result = 0;
@@ -36,7 +36,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
     if (errno == EWOULDBLOCK) {
       *busy = true;
     } else {
-      *error = posix::WindowsErrorFromErrno(errno);
+      *error = WindowsErrorFromErrno(errno);
     }
     return std::nullopt;
   }

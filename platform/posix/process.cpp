@@ -12,33 +12,13 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/detail/errno_error.h"
 #include "platform/files.h"
 #include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"
 
 extern char** environ;
-
-namespace platform::process {
-
-namespace {
-
-uint32_t ErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return kErrorFileNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case ENOMEM:
-      return kErrorNotEnoughMemory;
-    default:
-      return kErrorAccessDenied;
-  }
-}
-
-}  // namespace
-
-}  // namespace platform::process
 
 namespace platform::posix {
 
@@ -168,7 +148,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   const int failed = posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
-    if (error != nullptr) *error = ErrorFromErrno(failed);
+    if (error != nullptr) *error = WindowsErrorFromErrno(failed);
     return std::nullopt;
   }
   auto impl = std::make_unique<Impl>();

@@ -78,7 +78,7 @@ TEST(AtomicWrite, AFileSizeLimitIsAFailureNotADeath) {
     const rlimit limit{4096, 4096};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
     const int error = platform::posix::ReplaceFileAtomically(target, std::string(65536, 'x'));
-    return platform::posix::WindowsErrorFromErrno(error) == platform::kErrorFileTooLarge ? 0 : 1;
+    return platform::WindowsErrorFromErrno(error) == platform::kErrorFileTooLarge ? 0 : 1;
   });
   EXPECT_EQ(status, 0) << "128 + " << SIGXFSZ << " is death by the file-size signal";
   EXPECT_EQ(platform::files::ReadAll(target), "old\n");
@@ -102,7 +102,7 @@ TEST(WindowsErrorFromErrno, FileErrorsGetTheirOwnWindowsCodes) {
       {ENOTDIR, platform::kErrorPathNotFound},
   };
   for (const auto& c : cases) {
-    const uint32_t code = platform::posix::WindowsErrorFromErrno(c.error);
+    const uint32_t code = platform::WindowsErrorFromErrno(c.error);
     EXPECT_EQ(code, c.code) << "errno " << c.error;
     EXPECT_TRUE(platform::SystemErrorText(code).has_value()) << "code " << code;
   }
