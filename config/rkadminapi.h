@@ -16,8 +16,7 @@ typedef struct qxadmin_group qxadmin_group;        // released with qxadmin_free
 int qxadmin_context_createdefault(const char* user, const char* password, qxadmin_context** context,
                                   qxadmin_response** response);
 
-int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group** object,
-                      qxadmin_response** response);
+int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group** object, qxadmin_response** response);
 // The group's registry DN, owned by the group object; NULL when it has none.
 const char* qxadmin_group_getdn(qxadmin_group* object);
 int qxadmin_group_create2(qxadmin_context* context, const char* group, const char* dn, const char* cn,

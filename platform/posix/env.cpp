@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "platform/env.h"
+
+#include <cstdlib>
 
 namespace platform::env {
 

@@ -8,8 +8,8 @@
 namespace sandbox {
 
 struct Command {
-  const char* name;   // first argument: "create", "manager", "admin-password", ...
-  const char* usage;  // one line for the usage listing
+  const char* name;                                  // first argument: "create", "manager", "admin-password", ...
+  const char* usage;                                 // one line for the usage listing
   int (*run)(const std::vector<std::string>& args);  // args after the name
 };
 

@@ -167,12 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LdapPortMissing", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "port = 389", ""); },
                     kPw + " -q", 4, Shown("Could not get configuration information from Hallgard Registry"),
                     std::nullopt},
-        FailureCase{"WrongPasswordOnConfiguredMachine", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Yes"); },
-                    "-m Wrong-Password -q", 2, "\n", "Yes"},
-        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Working"); }, kPw + " -q",
-                    2, Shown("Sendral is already configured."), "Working"},
-        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(qx::kRuntimeKey, "No"); }, kPw + " -q",
-                    2, Shown("Could not get configuration information from Hallgard Registry"), std::nullopt},
+        FailureCase{"WrongPasswordOnConfiguredMachine",
+                    [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Yes"); }, "-m Wrong-Password -q", 2, "\n",
+                    "Yes"},
+        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Working"); },
+                    kPw + " -q", 2, Shown("Sendral is already configured."), "Working"},
+        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(qx::kRuntimeKey, "No"); },
+                    kPw + " -q", 2, Shown("Could not get configuration information from Hallgard Registry"),
+                    std::nullopt},
         FailureCase{"PortInjectingAStanza", nullptr, kPw + " -r \"8080\n[server]\nhttp = yes\" -q", 2,
                     "is not a valid flag or flag value.", std::nullopt},
         FailureCase{"ComputerNameInjectingAStanza",
@@ -294,12 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
                              EXPECT_FALSE(RanEntry(s, entry)) << entry;
                            }
                          }},
-        HonestStatusCase{"RuntimePathMissingSilently",
-                         [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u); },
-                         kPw + " -q", 2, std::nullopt,
-                         [](const Sandbox&, const platform::capture::Output& run) {
-                           EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
-                         }}),
+        HonestStatusCase{
+            "RuntimePathMissingSilently",
+            [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u); },
+            kPw + " -q", 2, std::nullopt,
+            [](const Sandbox&, const platform::capture::Output& run) {
+              EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure found before the command line is parsed: with -q anywhere on it

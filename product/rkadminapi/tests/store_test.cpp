@@ -6,8 +6,8 @@
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
-#include "product/rkadminapi/tests/manager_stub.h"
 #include "platform/files.h"
+#include "product/rkadminapi/tests/manager_stub.h"
 #include "sandbox/common/authzdb.h"
 
 namespace sandbox::authz {
