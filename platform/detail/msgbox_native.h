@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/msgbox.h"
 
@@ -25,5 +27,8 @@ void SetWindowStationQuery(WindowStationQuery query);
 // person (WSF_VISIBLE); flags that cannot be read count as not visible, so
 // that an unattended run never waits.
 bool WindowStationVisible(std::optional<uint32_t> flags);
+
+// Windows only: the text handed to the wide box call for a UTF-8 text.
+std::wstring BoxText(std::string_view text);
 
 }  // namespace platform::msgbox::detail

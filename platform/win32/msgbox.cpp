@@ -56,13 +56,20 @@ bool WindowStationVisible(std::optional<uint32_t> flags) { return flags && (*fla
 // would wait forever.
 bool CanBeSeen() { return WindowStationVisible(InjectedQuery() ? InjectedQuery()() : QueryWindowStationFlags()); }
 
+// UTF-8 texts (a translated catalog) reach the box exactly through the wide
+// call; a text without an exact wide form is shown byte for byte, each byte as
+// the character of its number.
+std::wstring BoxText(std::string_view text) {
+  if (std::optional<std::wstring> wide = win32::Widen(text)) return *wide;
+  std::wstring bytes;
+  for (const char c : text) bytes.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return bytes;
+}
+
 Answer ShowNative(const Box& box) {
-  // UTF-8 texts (a translated catalog) reach the box exactly through the wide
-  // call; a text without an exact wide form is shown as its raw bytes.
-  const std::wstring text = win32::Widen(box.text).value_or(std::wstring(box.text.begin(), box.text.end()));
+  const std::wstring text = BoxText(box.text);
   std::optional<std::wstring> caption;
-  if (box.caption)
-    caption = win32::Widen(*box.caption).value_or(std::wstring(box.caption->begin(), box.caption->end()));
+  if (box.caption) caption = BoxText(*box.caption);
   const int pressed = MessageBoxW(nullptr, text.c_str(), caption ? caption->c_str() : nullptr, Style(box));
   switch (pressed) {
     case IDOK:

@@ -80,4 +80,21 @@ TEST(WindowStation, AHiddenStationOfTheSystemCountsAsUnseen) {
   EXPECT_EQ(question, Answer::No);
 }
 
+// Translated texts reach the wide box call exactly, umlauts and all; bytes
+// that are no UTF-8 are shown each as the character of its number, never as
+// a sign-extended stranger.
+TEST(BoxText, TranslatedTextsReachTheBoxExactly) {
+  struct Case {
+    const char* utf8;
+    const wchar_t* shown;
+  } const cases[] = {
+      {"Fehler", L"Fehler"},         {"Ung\xc3\xbcltige Option: %s", L"Ung\u00fcltige Option: %s"},
+      {"wc \xce\xa9", L"wc \u03a9"}, {"", L""},
+      {"caf\xe9", L"caf\u00e9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::msgbox::detail::BoxText(c.utf8), std::wstring(c.shown)) << c.utf8;
+  }
+}
+
 }  // namespace
