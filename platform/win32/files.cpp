@@ -38,17 +38,22 @@ std::string WithCrLf(std::string_view content) {
   return result;
 }
 
-bool WriteAndFlush(const std::wstring& path, std::string_view content) {
-  UniqueHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+// Writes the whole content from the file's current position, in pieces of
+// at most 1 MiB (one WriteFile call takes a DWORD count).
+bool WriteWhole(HANDLE file, std::string_view content) {
   while (!content.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
-    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr)) return false;
+    if (!WriteFile(file, content.data(), chunk, &written, nullptr)) return false;
     content.remove_prefix(written);
   }
-  return FlushFileBuffers(file.get()) != 0;
+  return true;
+}
+
+bool WriteAndFlush(const std::wstring& path, std::string_view content) {
+  UniqueHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
 
 // The Windows call's result as an error code: 0, or the call's last error.
@@ -99,14 +104,7 @@ bool RetryReplace(const std::wstring& temporary, const std::wstring& target) {
 bool RewriteInPlace(const std::wstring& target, std::string_view content) {
   UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  while (!content.empty()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
-    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr)) return false;
-    content.remove_prefix(written);
-  }
-  return SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
+  return file && WriteWhole(file.get(), content) && SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
 
 }  // namespace
