@@ -11,8 +11,8 @@
 #include <cerrno>
 
 #include "platform/detail/wildcard.h"
-#include "platform/posix/fileio.h"
-#include "platform/posix/hive_store.h"
+#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/emulation/hive_store.h"
 #include "platform/syserror.h"
 #include "platform/system.h"
 

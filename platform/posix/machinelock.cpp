@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/posix/fileio.h"
+#include "platform/posix/emulation/fileio.h"
 #include "platform/system.h"
 
 namespace platform {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/detail/service_ending.h"
-#include "platform/posix/service_channel.h"
+#include "platform/posix/emulation/service_channel.h"
 #include "platform/registry.h"
 
 namespace platform::service {

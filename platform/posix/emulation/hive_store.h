@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/hive.h"
+#include "platform/posix/emulation/hive.h"
 
 namespace platform::posix {
 

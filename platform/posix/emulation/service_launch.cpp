@@ -1,4 +1,4 @@
-#include "platform/posix/service_launch.h"
+#include "platform/posix/emulation/service_launch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/posix/service_channel.h"
+#include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
 #include "platform/syserror.h"

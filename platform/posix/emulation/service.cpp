@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "platform/posix/hive_store.h"
-#include "platform/posix/service_channel.h"
-#include "platform/posix/service_launch.h"
+#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/emulation/service_channel.h"
+#include "platform/posix/emulation/service_launch.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/system.h"

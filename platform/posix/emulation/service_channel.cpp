@@ -1,4 +1,4 @@
-#include "platform/posix/service_channel.h"
+#include "platform/posix/emulation/service_channel.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -2,148 +2,21 @@
 // hive file (see hive_store.h for how it is read and written).
 #include "platform/registry.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
-#include <mutex>
-#include <set>
 
 #include "platform/detail/multistring.h"
-#include "platform/posix/fileio.h"
-#include "platform/posix/hive_store.h"
+#include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/text.h"
 #include "platform/syserror.h"
-#include "platform/system.h"
 
 namespace platform::posix {
 
 namespace {
 
 constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-constexpr const char* kSessionManagerKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-constexpr const char* kPendingRenames = "PendingFileRenameOperations";
-
-// Each unparsable hive is reported once per process, not at every read.
-void ReportUnparsable(const std::string& path, const HiveParseError& error) {
-  static std::mutex mutex;
-  static std::set<std::string> reported;
-  std::lock_guard<std::mutex> guard(mutex);
-  if (!reported.insert(path).second) return;
-  std::fprintf(stderr, "%s:%d: the registry hive cannot be read (%s); it is treated as missing and left unchanged\n",
-               path.c_str(), error.line, error.reason.c_str());
-}
-
-bool HiveWritable(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
-}
-
-bool FolderWritable(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
-
-}  // namespace
-
-std::string HivePath() { return SystemRoot() + "/registry.reg"; }
-
-namespace {
-
-// The hive this process read or wrote last, with the text it stands for: a
-// hive whose file still holds that text is not parsed again (a run reads
-// the same large hive many times).
-struct ParsedHive {
-  std::string text;
-  std::shared_ptr<const Hive> hive;
-};
-
-std::mutex& CacheMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-ParsedHive& Cache() {
-  static ParsedHive cache;
-  return cache;
-}
-
-std::shared_ptr<const Hive> CachedFor(const std::string& text) {
-  std::lock_guard<std::mutex> guard(CacheMutex());
-  return Cache().hive && Cache().text == text ? Cache().hive : nullptr;
-}
-
-void Remember(std::string text, std::shared_ptr<const Hive> hive) {
-  std::lock_guard<std::mutex> guard(CacheMutex());
-  Cache() = ParsedHive{std::move(text), std::move(hive)};
-}
-
-// The hive the text stands for; null when it is not a hive (reported once).
-std::shared_ptr<const Hive> Parsed(const std::string& path, std::string text) {
-  if (std::shared_ptr<const Hive> cached = CachedFor(text)) return cached;
-  HiveParseError parseError;
-  std::optional<Hive> hive = Hive::Parse(text, &parseError);
-  if (!hive) {
-    ReportUnparsable(path, parseError);
-    return nullptr;
-  }
-  auto parsed = std::make_shared<const Hive>(std::move(*hive));
-  Remember(std::move(text), parsed);
-  return parsed;
-}
-
-}  // namespace
-
-std::shared_ptr<const Hive> LoadHive() {
-  const std::string path = HivePath();
-  int error = 0;
-  std::optional<std::string> text = ReadWholeFile(path, &error);
-  if (!text) return nullptr;
-  return Parsed(path, std::move(*text));
-}
-
-uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing) {
-  const std::string path = HivePath();
-  UniqueFd lock;
-  if (const int error = LockExclusive(path, &lock); error != 0) {
-    // No lock file and no right to make one: the missing right is what
-    // Windows reports, not a missing file.
-    if (error == ENOENT && !FolderWritable(SystemRoot())) return kErrorAccessDenied;
-    return WindowsErrorFromErrno(error);
-  }
-  int error = 0;
-  std::optional<std::string> text = ReadWholeFile(path, &error);
-  if (!text && error != ENOENT) return WindowsErrorFromErrno(error);
-  if (!text && !createWhenMissing) return kErrorFileNotFound;
-  std::shared_ptr<const Hive> current = text ? Parsed(path, std::move(*text)) : std::make_shared<const Hive>();
-  if (!current) return kErrorBadDb;
-  // A hive the user may not write refuses every change, as Windows refuses a
-  // key opened for writing without the right.
-  if (!HiveWritable(path)) return kErrorAccessDenied;
-  auto hive = std::make_shared<Hive>(*current);
-  if (const uint32_t result = change(*hive); result != kErrorSuccess) return result;
-  std::string updated = hive->Serialize();
-  if (const int written = ReplaceFileAtomically(path, updated); written != 0) return WindowsErrorFromErrno(written);
-  Remember(std::move(updated), std::move(hive));
-  return kErrorSuccess;
-}
-
-uint32_t RecordPendingDelete(const std::string& path) {
-  return ModifyHive(
-      [&](Hive& hive) {
-        HiveKey& key = hive.CreateKey(kSessionManagerKey);
-        std::string data;
-        if (const HiveValue* existing = Hive::FindValue(key, kPendingRenames)) {
-          data = existing->data;
-          if (!data.empty() && data.back() == '\0') data.pop_back();  // the list's own end
-        }
-        data += "\\??\\" + path + '\0' + '\0' + '\0';
-        Hive::SetValue(key, kPendingRenames, static_cast<uint32_t>(registry::ValueType::MultiString), data);
-        return kErrorSuccess;
-      },
-      true);
-}
-
-namespace {
 
 // Windows keeps the computer name as the host's first label, in capitals,
 // at most 15 characters.
