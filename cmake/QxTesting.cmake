@@ -17,7 +17,7 @@ endif()
 
 # Test helpers shared by every suite (tests/support).
 add_library(qxtestsupport STATIC ${CMAKE_SOURCE_DIR}/tests/support/testsupport.cpp)
-target_link_libraries(qxtestsupport PUBLIC qxlib qxplatform_tools GTest::gtest GTest::gmock)
+target_link_libraries(qxtestsupport PUBLIC qxlib qxplatform_tools qxplatform_testonly GTest::gtest GTest::gmock)
 
 # One test binary of the given SOURCES (relative to the calling folder). Each
 # binary is one ctest test, so a Windows suite starts Wine once, not once per

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/tests/folder_link.h"
 #include "tests/support/testsupport.h"
 
 namespace files = platform::files;
@@ -81,23 +81,37 @@ TEST_F(DirPurgeTest, SubfolderStaysAndIsScheduledForRestart) {
 }
 
 // A link, among the entries or as the folder itself, goes itself; what it
-// leads to stays whole.
+// leads to stays whole. Where the system cannot delete a link to a folder
+// (Wine refuses to remove one whose target holds files), the entry's link
+// waits for the restart and the folder link stays; neither is ever followed.
 TEST_F(DirPurgeTest, LinksAreDeletedThemselvesNeverFollowed) {
   const std::string precious = work_.Path() + "/precious";
   work_.Write("precious/keep", "k");
   work_.Write("jct/plain", "p");
   const std::string jct = work_.Path() + "/jct";
+  const std::string link = jct + "/link";
   const std::string marker = work_.Path() + "/.configuredir";
-  std::error_code error;
-  std::filesystem::create_directory_symlink(precious, jct + "/link", error);
-  if (!error) std::filesystem::create_directory_symlink(precious, marker, error);
-  if (error || !files::IsLink(marker)) GTEST_SKIP() << "no links to folders here";
+  const std::string probe = work_.Path() + "/probe";
+  for (const std::string& made : {link, marker, probe}) {
+    if (!platform::testonly::MakeFolderLink(precious, made)) GTEST_SKIP() << "no links to folders here";
+    ASSERT_TRUE(files::IsLink(made)) << made;
+  }
+  const bool linksCanGo = files::DeleteLink(probe) == 0;
 
   DirPurge(jct.c_str());
-  EXPECT_TRUE(Entries(jct).empty());
   DirPurge(marker.c_str());
-  EXPECT_FALSE(files::IsLink(marker));
-  EXPECT_FALSE(files::IsDirectory(marker));
+
   EXPECT_EQ(Entries(precious), std::vector<std::string>{"keep"});
-  EXPECT_FALSE(ScheduledForRestart("jct\\link"));
+  EXPECT_EQ(files::ReadAll(precious + "/keep").value_or("(missing)"), "k");
+  EXPECT_FALSE(files::IsRegularFile(jct + "/plain"));
+  if (linksCanGo) {
+    EXPECT_TRUE(Entries(jct).empty());
+    EXPECT_FALSE(files::IsLink(marker));
+    EXPECT_FALSE(files::IsDirectory(marker));
+    EXPECT_FALSE(ScheduledForRestart("jct\\link"));
+  } else {
+    EXPECT_TRUE(files::IsLink(link));
+    EXPECT_TRUE(ScheduledForRestart("jct\\link"));
+    EXPECT_TRUE(files::IsLink(marker));
+  }
 }
