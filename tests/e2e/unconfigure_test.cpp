@@ -4,6 +4,7 @@
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "platform/service.h"
+#include "platform/tests/folder_link.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
@@ -76,6 +77,32 @@ TEST(Unconfigure, CertificateToolThatCannotStartIsReportedAndCleanupGoesOn) {
   EXPECT_EQ(sandbox.Configured(), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
   EXPECT_FALSE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
+}
+
+// Links planted in the folders the removal empties go themselves (where the
+// system can delete a link to a folder; Wine cannot); what they lead to is
+// never touched.
+TEST(Unconfigure, LinksInThePurgedFoldersAreNeverFollowed) {
+  Sandbox sandbox;
+  ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+  const std::string precious = sandbox.Parent() + "/precious";
+  ASSERT_EQ(platform::files::CreateDirectories(precious), 0u);
+  ASSERT_TRUE(platform::files::WriteAtomically(precious + "/keep", "keep me\n"));
+  ASSERT_EQ(platform::files::RemoveDirectory(sandbox.PathOf("sendral/.configuredir")), 0u);
+  platform::testonly::FolderLinks links;
+  for (const char* link : {"sendral/www/jct/link", "sendral/.configuredir", "probe"}) {
+    if (!links.Make(precious, sandbox.PathOf(link))) GTEST_SKIP() << "no links to folders";
+  }
+  const bool linksCanGo = platform::files::DeleteLink(sandbox.PathOf("probe")) == 0;
+
+  const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(platform::files::ReadAll(precious + "/keep").value_or("(missing)"), "keep me\n");
+  if (linksCanGo) {
+    EXPECT_FALSE(platform::files::IsLink(sandbox.PathOf("sendral/www/jct/link")));
+    EXPECT_FALSE(platform::files::IsLink(sandbox.PathOf("sendral/.configuredir")));
+  }
 }
 
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {

@@ -7,6 +7,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,23 +80,34 @@ std::optional<std::string> UnixName(const std::wstring& path) {
   return unixName;
 }
 
-// Wine starts a host program but gives no handle to wait on: the link is
-// awaited by looking for it, for at most a few seconds.
-bool MakeHostLink(const std::wstring& target, const std::wstring& link) {
-  const std::optional<std::string> unixTarget = UnixName(target);
-  const std::optional<std::string> unixLink = UnixName(link);
-  if (!unixTarget || !unixLink) return false;
-  std::optional<std::wstring> command = win32::Widen("/bin/ln -s \"" + *unixTarget + "\" \"" + *unixLink + "\"");
-  if (!command) return false;
+// Runs a host program under Wine, which gives no handle to wait on: its
+// effect is awaited by looking for it, for at most a few seconds.
+bool RunOnHost(const std::string& command, const std::function<bool()>& done) {
+  std::optional<std::wstring> wide = win32::Widen(command);
+  if (!wide) return false;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, wide->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
   const win32::UniqueHandle started(process.hProcess), thread(process.hThread);
-  for (int tries = 0; tries < 500 && !IsReparsePoint(link); ++tries) Sleep(10);
-  return IsReparsePoint(link);
+  for (int tries = 0; tries < 500 && !done(); ++tries) Sleep(10);
+  return done();
+}
+
+std::string Quoted(const std::string& text) { return '"' + text + '"'; }
+
+bool MakeHostLink(const std::wstring& target, const std::wstring& link) {
+  const std::optional<std::string> unixTarget = UnixName(target);
+  const std::optional<std::string> unixLink = UnixName(link);
+  return unixTarget && unixLink &&
+         RunOnHost("/bin/ln -s " + Quoted(*unixTarget) + " " + Quoted(*unixLink), [&] { return IsReparsePoint(link); });
+}
+
+bool RemoveHostLink(const std::wstring& link) {
+  const std::optional<std::string> unixLink = UnixName(link);
+  return unixLink && RunOnHost("/bin/rm -f " + Quoted(*unixLink), [&] { return !IsReparsePoint(link); });
 }
 
 }  // namespace
@@ -105,6 +117,18 @@ bool MakeFolderLink(const std::string& target, const std::string& link) {
   const std::optional<std::wstring> wideLink = win32::Widen(link);
   if (!wideTarget || !wideLink) return false;
   return MakeJunction(*wideTarget, *wideLink) || MakeHostLink(*wideTarget, *wideLink);
+}
+
+}  // namespace platform::testonly
+
+namespace platform::testonly {
+
+bool RemoveFolderLink(const std::string& link) {
+  const std::optional<std::wstring> wideLink = win32::Widen(link);
+  if (!wideLink) return false;
+  if (!IsReparsePoint(*wideLink)) return true;
+  // Under Wine the host removes it: Wine would look into the target.
+  return RemoveHostLink(*wideLink) || RemoveDirectoryW(wideLink->c_str());
 }
 
 }  // namespace platform::testonly

@@ -92,8 +92,9 @@ TEST_F(DirPurgeTest, LinksAreDeletedThemselvesNeverFollowed) {
   const std::string link = jct + "/link";
   const std::string marker = work_.Path() + "/.configuredir";
   const std::string probe = work_.Path() + "/probe";
+  platform::testonly::FolderLinks links;
   for (const std::string& made : {link, marker, probe}) {
-    if (!platform::testonly::MakeFolderLink(precious, made)) GTEST_SKIP() << "no links to folders here";
+    if (!links.Make(precious, made)) GTEST_SKIP() << "no links to folders here";
     ASSERT_TRUE(files::IsLink(made)) << made;
   }
   const bool linksCanGo = files::DeleteLink(probe) == 0;
