@@ -1,21 +1,21 @@
-#include "platform/env.h"
+#include <stdlib.h>
 
-#include <cstdlib>
+#include "platform/detail/env_native.h"
 
-namespace platform::env {
+namespace platform::env::detail {
 
-std::optional<std::string> Get(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
+std::optional<std::string> ReadVariable(const std::string& name) {
+  const char* value = ::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-void Set(const std::string& name, const std::optional<std::string>& value) {
-  if (value && !value->empty()) {
-    setenv(name.c_str(), value->c_str(), 1);
+void WriteVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
   } else {
-    unsetenv(name.c_str());
+    ::unsetenv(name.c_str());
   }
 }
 
-}  // namespace platform::env
+}  // namespace platform::env::detail

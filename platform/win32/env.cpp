@@ -1,18 +1,17 @@
 // The process environment through the wide calls: names and values are UTF-8
 // on this side and converted exactly; a value without an exact UTF-8 form
 // counts as absent.
-#include "platform/env.h"
-
 #include <windows.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/detail/env_native.h"
 #include "platform/win32/text.h"
 
-namespace platform::env {
+namespace platform::env::detail {
 
-std::optional<std::string> Get(const std::string& name) {
+std::optional<std::string> ReadVariable(const std::string& name) {
   const std::optional<std::wstring> wideName = win32::Widen(name);
   if (!wideName) return std::nullopt;
   std::vector<wchar_t> buffer(256);
@@ -25,15 +24,15 @@ std::optional<std::string> Get(const std::string& name) {
   }
 }
 
-void Set(const std::string& name, const std::optional<std::string>& value) {
+void WriteVariable(const std::string& name, const std::optional<std::string>& value) {
   const std::optional<std::wstring> wideName = win32::Widen(name);
-  const bool keep = value && !value->empty();
-  const std::optional<std::wstring> wideValue = keep ? win32::Widen(*value) : std::wstring();
+  const std::optional<std::wstring> wideValue = value ? win32::Widen(*value) : std::wstring();
   if (!wideName || !wideValue) return;
-  // Both the C runtime's copy (getenv) and the process block (children); an
-  // empty text removes the variable from both, as _wputenv_s does.
+  // Both the C runtime's copy (getenv) and the process block (children). The
+  // C runtime keeps no empty variables (an empty text removes it there, as
+  // _wputenv_s does); the process block keeps an empty one as given.
   _wputenv_s(wideName->c_str(), wideValue->c_str());
-  SetEnvironmentVariableW(wideName->c_str(), keep ? wideValue->c_str() : nullptr);
+  SetEnvironmentVariableW(wideName->c_str(), value ? wideValue->c_str() : nullptr);
 }
 
-}  // namespace platform::env
+}  // namespace platform::env::detail

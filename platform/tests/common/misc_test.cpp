@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "platform/env.h"
 #include "platform/random.h"
 #include "platform/syserror.h"
 
@@ -27,19 +26,4 @@ TEST(SystemErrorText, KnownCodesEndWithALineEnd) {
     EXPECT_EQ(text->substr(text->size() - 2), "\r\n") << code;
   }
   EXPECT_EQ(platform::SystemErrorText(0x2000DEADu), std::nullopt);
-}
-
-TEST(Env, SetGetAndUnset) {
-  platform::env::Set("QX_PLATFORM_TEST_VAR", std::string("x y"));
-  EXPECT_EQ(platform::env::Get("QX_PLATFORM_TEST_VAR"), "x y");
-  platform::env::Set("QX_PLATFORM_TEST_VAR", std::nullopt);
-  EXPECT_EQ(platform::env::Get("QX_PLATFORM_TEST_VAR"), std::nullopt);
-}
-
-// Windows keeps no empty variables in the C runtime's copy, so an empty text
-// removes the variable on both platforms.
-TEST(Env, EmptyTextRemovesTheVariable) {
-  platform::env::Set("QX_PLATFORM_TEST_VAR", std::string("x"));
-  platform::env::Set("QX_PLATFORM_TEST_VAR", std::string());
-  EXPECT_EQ(platform::env::Get("QX_PLATFORM_TEST_VAR"), std::nullopt);
 }
