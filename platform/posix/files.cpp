@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include "platform/detail/error_result.h"
 
 #include "platform/detail/wildcard.h"
 #include "platform/posix/emulation/fileio.h"
@@ -83,15 +84,14 @@ bool IsLink(std::string_view path) {
 uint32_t DeleteLink(std::string_view path) {
   const std::string native = NativePath(path);
   if (!IsLink(path)) return kErrorInvalidParameter;
-  return ::unlink(native.c_str()) == 0 ? kErrorSuccess : WindowsErrorFromErrno(errno);
+  return platform::detail::ResultOf(::unlink(native.c_str()) == 0);
 }
 
 uint32_t DeleteFile(std::string_view path) {
   const std::string native = NativePath(path);
   struct stat info {};
   if (::lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrorAccessDenied;
-  if (::unlink(native.c_str()) == 0) return kErrorSuccess;
-  return WindowsErrorFromErrno(errno);
+  return platform::detail::ResultOf(::unlink(native.c_str()) == 0);
 }
 
 uint32_t RemoveDirectory(std::string_view path) {
@@ -122,7 +122,6 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   while (const dirent* entry = ::readdir(dir)) {
     if (MatchesWildcard(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
   }
-  ::closedir(dir);
   return names;
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/detail/errno_error.h"
+#include "platform/detail/error_result.h"
 #include "platform/files.h"
 #include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
@@ -122,7 +123,7 @@ struct Process::Impl {
 std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
   const auto args = SplitCommandLine(commandLine);
   if (args.empty() || args[0].empty()) {
-    if (error != nullptr) *error = kErrorInvalidParameter;
+    platform::detail::SetError(error, kErrorInvalidParameter);
     return std::nullopt;
   }
   const std::string program = ResolveProgram(args[0]);
@@ -148,7 +149,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   const int failed = posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
-    if (error != nullptr) *error = WindowsErrorFromErrno(failed);
+    platform::detail::SetError(error, WindowsErrorFromErrno(failed));
     return std::nullopt;
   }
   auto impl = std::make_unique<Impl>();

@@ -2,7 +2,11 @@
 // system gives them in English (line end included).
 #include "platform/syserror.h"
 
+#include <cerrno>
 #include <map>
+
+#include "platform/detail/errno_error.h"
+#include "platform/detail/error_result.h"
 
 namespace platform {
 
@@ -43,5 +47,7 @@ std::optional<std::string> SystemErrorText(uint32_t code) {
   if (found == kTexts.end()) return std::nullopt;
   return std::string(found->second);
 }
+
+uint32_t detail::LastSystemError() { return WindowsErrorFromErrno(errno); }
 
 }  // namespace platform

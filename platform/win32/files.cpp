@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/detail/error_result.h"
 #include "platform/detail/replace_retry.h"
 #include "platform/files.h"
 #include "platform/syserror.h"
@@ -56,9 +57,6 @@ bool WriteAndFlush(const std::wstring& path, std::string_view content) {
   return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
 
-// The Windows call's result as an error code: 0, or the call's last error.
-uint32_t ResultOf(BOOL succeeded) { return succeeded ? 0u : static_cast<uint32_t>(GetLastError()); }
-
 // The exact wide form of a path; an empty string (which names no file) when
 // there is none.
 std::wstring Wide(std::string_view path) { return win32::Widen(path).value_or(std::wstring()); }
@@ -68,7 +66,7 @@ template <typename Call>
 uint32_t OnWidePath(std::string_view path, Call call) {
   const std::optional<std::wstring> wide = win32::Widen(path);
   if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
-  return ResultOf(call(wide->c_str()));
+  return platform::detail::ResultOf(call(wide->c_str()) != FALSE);
 }
 
 DWORD Attributes(std::string_view path) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/detail/error_result.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
@@ -45,7 +46,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   // A command line that cannot be carried exactly starts nothing.
   const std::optional<std::wstring> wideLine = win32::Widen(commandLine);
   if (!wideLine) {
-    if (error != nullptr) *error = ERROR_NO_UNICODE_TRANSLATION;
+    platform::detail::SetError(error, ERROR_NO_UNICODE_TRANSLATION);
     return std::nullopt;
   }
   STARTUPINFOW startup{};
@@ -62,7 +63,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
   line.push_back(L'\0');
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
-    if (error != nullptr) *error = GetLastError();
+    platform::detail::SetError(error, GetLastError());
     return std::nullopt;
   }
   CloseHandle(info.hThread);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/detail/error_result.h"
 #include "platform/win32/handles.h"
 
 namespace platform::service {
@@ -11,11 +12,13 @@ namespace platform::service {
 namespace {
 
 using ScHandle = win32::UniqueServiceHandle;
+using platform::detail::ResultOf;
+using platform::detail::SetError;
 
-uint32_t ResultOf(BOOL ok) { return ok ? 0 : GetLastError(); }
-
-void SetError(uint32_t* error, uint32_t code) {
-  if (error != nullptr) *error = code;
+// Owns what an opening call gave and tells the caller how it went.
+ScHandle Opened(SC_HANDLE handle, uint32_t* error) {
+  SetError(error, handle == nullptr ? GetLastError() : 0);
+  return ScHandle(handle);
 }
 
 }  // namespace
@@ -29,13 +32,9 @@ struct Service::Impl {
 };
 
 std::optional<Manager> Manager::Open(uint32_t* error) {
-  SC_HANDLE handle = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  if (handle == nullptr) {
-    SetError(error, GetLastError());
-    return std::nullopt;
-  }
-  SetError(error, 0);
-  return Manager(std::make_unique<Impl>(Impl{ScHandle(handle)}));
+  ScHandle handle = Opened(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS), error);
+  if (!handle) return std::nullopt;
+  return Manager(std::make_unique<Impl>(Impl{std::move(handle)}));
 }
 
 Manager::Manager(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -44,26 +43,19 @@ Manager& Manager::operator=(Manager&&) noexcept = default;
 Manager::~Manager() = default;
 
 std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t* error) {
-  SC_HANDLE handle = OpenServiceW(impl_->handle.get(), name.c_str(), SERVICE_ALL_ACCESS);
-  if (handle == nullptr) {
-    SetError(error, GetLastError());
-    return std::nullopt;
-  }
-  SetError(error, 0);
-  return Service(std::make_unique<Service::Impl>(Service::Impl{ScHandle(handle)}));
+  ScHandle handle = Opened(OpenServiceW(impl_->handle.get(), name.c_str(), SERVICE_ALL_ACCESS), error);
+  if (!handle) return std::nullopt;
+  return Service(std::make_unique<Service::Impl>(Service::Impl{std::move(handle)}));
 }
 
 std::optional<Service> Manager::Create(const Config& config, uint32_t* error) {
-  SC_HANDLE handle =
-      CreateServiceW(impl_->handle.get(), config.name.c_str(), config.displayName.c_str(), SERVICE_ALL_ACCESS,
-                     SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, config.imagePath.c_str(),
-                     nullptr, nullptr, nullptr, L"LocalSystem", nullptr);
-  if (handle == nullptr) {
-    SetError(error, GetLastError());
-    return std::nullopt;
-  }
-  SetError(error, 0);
-  return Service(std::make_unique<Service::Impl>(Service::Impl{ScHandle(handle)}));
+  ScHandle handle =
+      Opened(CreateServiceW(impl_->handle.get(), config.name.c_str(), config.displayName.c_str(), SERVICE_ALL_ACCESS,
+                            SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                            config.imagePath.c_str(), nullptr, nullptr, nullptr, L"LocalSystem", nullptr),
+             error);
+  if (!handle) return std::nullopt;
+  return Service(std::make_unique<Service::Impl>(Service::Impl{std::move(handle)}));
 }
 
 Service::Service(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -71,7 +63,7 @@ Service::Service(Service&&) noexcept = default;
 Service& Service::operator=(Service&&) noexcept = default;
 Service::~Service() = default;
 
-uint32_t Service::Start() { return ResultOf(StartServiceW(impl_->handle.get(), 0, nullptr)); }
+uint32_t Service::Start() { return ResultOf(StartServiceW(impl_->handle.get(), 0, nullptr) != FALSE); }
 
 uint32_t Service::QueryStatus(Status* out) {
   SERVICE_STATUS status{};
@@ -84,9 +76,9 @@ uint32_t Service::QueryStatus(Status* out) {
 
 uint32_t Service::Stop() {
   SERVICE_STATUS status{};
-  return ResultOf(ControlService(impl_->handle.get(), SERVICE_CONTROL_STOP, &status));
+  return ResultOf(ControlService(impl_->handle.get(), SERVICE_CONTROL_STOP, &status) != FALSE);
 }
 
-uint32_t Service::Delete() { return ResultOf(DeleteService(impl_->handle.get())); }
+uint32_t Service::Delete() { return ResultOf(DeleteService(impl_->handle.get()) != FALSE); }
 
 }  // namespace platform::service

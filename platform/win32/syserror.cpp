@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/detail/error_result.h"
 #include "platform/win32/text.h"
 
 namespace platform {
@@ -16,5 +17,7 @@ std::optional<std::string> SystemErrorText(uint32_t code) {
   LocalFree(text);
   return result;
 }
+
+uint32_t detail::LastSystemError() { return GetLastError(); }
 
 }  // namespace platform

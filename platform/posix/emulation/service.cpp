@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/detail/error_result.h"
 #include "platform/files.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/emulation/service_channel.h"
@@ -20,6 +21,7 @@
 namespace platform::service {
 
 namespace fs = std::filesystem;
+using platform::detail::SetError;
 using posix::ChannelStatus;
 
 namespace {
@@ -28,10 +30,6 @@ namespace {
 // service to handle it, as the Windows manager does.
 constexpr std::chrono::milliseconds kServiceTimeout{30000};
 constexpr std::chrono::milliseconds kControlPoll{10};
-
-void SetError(uint32_t* error, uint32_t code) {
-  if (error != nullptr) *error = code;
-}
 
 bool MarkedForDeletion(const std::string& dir) { return fs::exists(dir + posix::kDeletedMarker); }
 
