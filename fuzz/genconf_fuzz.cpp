@@ -47,7 +47,7 @@ std::string_view NextLine(std::string_view& input) {
 
 std::string ReadText(const std::string& path) {
   platform::files::unique_file in = platform::files::Open(path, "rt");
-  qxfuzz::Check(in != nullptr, "the written file can be read back");
+  qxfuzz::Check(static_cast<bool>(in), "the written file can be read back");
   std::string text;
   for (int c = std::getc(in.get()); c != EOF; c = std::getc(in.get())) text += static_cast<char>(c);
   return text;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   qxfuzz::Check(qx::WriteServerConf(templatePath, values, outputPath), "the output is written");
 
   platform::files::unique_file templateFile = platform::files::Open(templatePath, "rt");
-  qxfuzz::Check(templateFile != nullptr, "the template can be opened");
+  qxfuzz::Check(static_cast<bool>(templateFile), "the template can be opened");
   const std::string expected = qx::RewriteServerConfTemplate(templateFile.get(), values);
   const std::string written = ReadText(outputPath);
   qxfuzz::Check(written == expected, "the output file holds the whole rewrite");

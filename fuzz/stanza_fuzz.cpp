@@ -12,6 +12,7 @@
 
 #include "QXCore/stanza.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/files.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 namespace {
@@ -34,10 +35,9 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   bool Write(const uint8_t* data, size_t size) const {
-    std::FILE* file = std::fopen(path_.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    const platform::files::unique_file file(std::fopen(path_.c_str(), "wb"));
+    if (!file) return false;
+    return std::fwrite(data, 1, size, file.get()) == size && std::fflush(file.get()) == 0;
   }
   const std::string& Path() const { return path_; }
 
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(scratch.Write(data, size), "the scratch file is written");
   int status = -1;
   unique_stanza handle(stanza_open(scratch.Path().c_str(), STANZA_MODE_READ, &status));
-  Check(handle != nullptr && status == STANZA_OK, "an existing file opens");
+  Check(handle && status == STANZA_OK, "an existing file opens");
   CheckPosition(*handle);
   const Seen seen = Walk(handle.get(), size + 2);
   LookUpSeen(handle.get(), seen);

@@ -16,18 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/detail/unique_resource.h"
+
 namespace platform::files {
 
 // The host's form of a Windows-style path. Linux: every "\\" becomes "/", and
 // a drive prefix "X:" maps to "$QX_SYSTEM_ROOT/drive_x". Windows: unchanged.
 std::string NativePath(std::string_view path);
 
-struct FileCloser {
-  void operator()(std::FILE* f) const noexcept {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-using unique_file = std::unique_ptr<std::FILE, FileCloser>;
+// A C library stream, closed with fclose.
+using unique_file = UniqueResource<CloseWith<std::FILE*, std::fclose>>;
 
 // fopen over NativePath; errno tells why it failed.
 unique_file Open(std::string_view path, const char* mode);

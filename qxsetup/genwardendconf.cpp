@@ -116,7 +116,7 @@ std::string RewriteServerConfTemplate(std::FILE* templateFile, const ServerConfV
 
 bool WriteServerConf(std::string_view templatePath, const ServerConfValues& values, std::string_view outputPath) {
   platform::files::unique_file in = platform::files::Open(templatePath, "rt");
-  if (in == nullptr) return false;
+  if (!in) return false;
   const std::string content = RewriteServerConfTemplate(in.get(), values);
   if (std::ferror(in.get()) != 0) return false;
   // Under the file's lock, the one the configuration tool takes to change an

@@ -325,7 +325,7 @@ TEST(StanzaOpen, ModesAndStatuses) {
     int status = -1;
     unique_stanza handle(stanza_open(path.c_str(), c.mode, &status));
     EXPECT_EQ(status, c.status);
-    ASSERT_EQ(handle != nullptr, c.status == STANZA_OK);
+    ASSERT_EQ(static_cast<bool>(handle), c.status == STANZA_OK);
     if (handle) {
       EXPECT_EQ(handle->mode, c.mode);
       EXPECT_EQ(handle->entry_value, "ldap");

@@ -2,18 +2,18 @@
 // form, and Windows' listing and deletion rules are kept.
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include "platform/detail/error_result.h"
 
+#include "platform/detail/error_result.h"
 #include "platform/detail/wildcard.h"
 #include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"
 #include "platform/system.h"
 
@@ -116,10 +116,10 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   std::string folder;
   std::string namePattern;
   SplitPattern(NativePath(pattern), &folder, &namePattern);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  const posix::UniqueDir dir(::opendir(folder.c_str()));
+  if (!dir) return std::nullopt;
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     if (MatchesWildcard(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
   }
   return names;

@@ -33,4 +33,9 @@ using UniqueKey = UniqueResource<CloseWith<HKEY, RegCloseKey>>;
 // The service control manager or a service, closed with CloseServiceHandle.
 using UniqueServiceHandle = UniqueResource<CloseWith<SC_HANDLE, CloseServiceHandle>>;
 
+// Memory a call allocated for its caller (FORMAT_MESSAGE_ALLOCATE_BUFFER,
+// CommandLineToArgvW), freed with LocalFree; `Pointer` is its type.
+template <typename Pointer>
+using UniqueLocal = UniqueResource<CloseWith<Pointer, LocalFree>>;
+
 }  // namespace platform::win32

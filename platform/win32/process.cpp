@@ -39,7 +39,6 @@ void SetStandardHandles(const StartOptions& options, STARTUPINFOW* startup) {
 
 struct Process::Impl {
   UniqueHandle process;
-  explicit Impl(HANDLE handle) : process(handle) {}
 };
 
 std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
@@ -66,8 +65,9 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
     platform::detail::SetError(error, GetLastError());
     return std::nullopt;
   }
-  CloseHandle(info.hThread);
-  return Process(std::make_unique<Impl>(info.hProcess));
+  UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);  // of no use here
+  return Process(std::make_unique<Impl>(Impl{std::move(process)}));
 }
 
 Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -100,10 +100,9 @@ namespace {
 std::vector<std::string> ArgumentsOf(const wchar_t* line) {
   std::vector<std::string> args;
   int count = 0;
-  wchar_t** list = CommandLineToArgvW(line, &count);
-  if (list == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(win32::Narrow(list[i]).value_or(std::string()));
-  LocalFree(list);
+  const win32::UniqueLocal<wchar_t**> list(CommandLineToArgvW(line, &count));
+  if (!list) return args;
+  for (int i = 0; i < count; ++i) args.push_back(win32::Narrow(list.get()[i]).value_or(std::string()));
   return args;
 }
 

@@ -19,10 +19,8 @@ bool CanWriteKey(std::string_view key) {
 }
 
 bool CanManageServices() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  if (manager == nullptr) return GetLastError() != ERROR_ACCESS_DENIED;
-  CloseServiceHandle(manager);
-  return true;
+  const win32::UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  return manager || GetLastError() != ERROR_ACCESS_DENIED;
 }
 
 }  // namespace platform::rights

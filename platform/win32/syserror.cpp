@@ -3,19 +3,18 @@
 #include <windows.h>
 
 #include "platform/detail/error_result.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform {
 
 std::optional<std::string> SystemErrorText(uint32_t code) {
-  wchar_t* text = nullptr;
+  win32::UniqueLocal<wchar_t*> text;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return std::nullopt;
-  std::optional<std::string> result = win32::Narrow(std::wstring_view(text, length));
-  LocalFree(text);
-  return result;
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+  if (length == 0 || !text) return std::nullopt;
+  return win32::Narrow(std::wstring_view(text.get(), length));
 }
 
 uint32_t detail::LastSystemError() { return GetLastError(); }

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr) return 1;
-  for (int i = 2; i < argc; ++i) std::fprintf(out, "%zu:%s\n", std::strlen(argv[i]), argv[i]);
-  return std::fclose(out) == 0 ? 0 : 1;
+  const platform::files::unique_file out(std::fopen(argv[1], "wb"));
+  if (!out) return 1;
+  for (int i = 2; i < argc; ++i) std::fprintf(out.get(), "%zu:%s\n", std::strlen(argv[i]), argv[i]);
+  return std::fflush(out.get()) == 0 && !std::ferror(out.get()) ? 0 : 1;
 }

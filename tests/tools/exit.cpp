@@ -7,11 +7,13 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/files.h"
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (argc > 3) {
-    std::FILE* mark = std::fopen(argv[3], "w");
-    if (mark != nullptr) std::fclose(mark);
+    // Closed at once: only that the file exists tells.
+    const platform::files::unique_file mark(std::fopen(argv[3], "w"));
   }
   if (argc > 2) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[2])));
   if (std::strcmp(argv[1], "abort") == 0) std::abort();

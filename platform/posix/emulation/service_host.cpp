@@ -16,6 +16,7 @@
 
 #include "platform/detail/service_ending.h"
 #include "platform/posix/emulation/service_channel.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/registry.h"
 
 namespace platform::service {
@@ -24,7 +25,7 @@ namespace {
 
 struct Channel {
   std::string dir;
-  int readyFd = -1;
+  platform::posix::UniqueFd readyFd;  // until the first report
 };
 
 // Takes over what the manager handed the process, and keeps it from the
@@ -35,9 +36,11 @@ std::optional<Channel> TakeChannel() {
   const char* lockFd = std::getenv(posix::kLockFdVariable);
   const char* readyFd = std::getenv(posix::kReadyFdVariable);
   if (dir == nullptr || lockFd == nullptr || readyFd == nullptr) return std::nullopt;
-  Channel channel{dir, std::atoi(readyFd)};
+  Channel channel{dir, platform::posix::UniqueFd(std::atoi(readyFd))};
+  // The lock stays open for the life of the process: while it is held the
+  // manager sees the service running.
   fcntl(std::atoi(lockFd), F_SETFD, FD_CLOEXEC);
-  fcntl(channel.readyFd, F_SETFD, FD_CLOEXEC);
+  fcntl(channel.readyFd.get(), F_SETFD, FD_CLOEXEC);
   unsetenv(posix::kChannelVariable);
   unsetenv(posix::kLockFdVariable);
   unsetenv(posix::kReadyFdVariable);
@@ -72,13 +75,12 @@ class Host : public StatusReporter {
  private:
   void Publish() {
     posix::WriteChannelStatus(channel_.dir, status_);
-    if (channel_.readyFd >= 0) {
+    if (channel_.readyFd) {
       // The starter waits for this first report.
       const char byte = 1;
-      ssize_t written = write(channel_.readyFd, &byte, 1);
+      ssize_t written = write(channel_.readyFd.get(), &byte, 1);
       (void)written;
-      close(channel_.readyFd);
-      channel_.readyFd = -1;
+      channel_.readyFd.reset();
     }
   }
 

@@ -66,16 +66,19 @@ LaunchPlan MakePlan(const std::string& dir, const std::vector<std::string>& word
   return plan;
 }
 
+// The standard streams on /dev/null. The descriptor opened for it goes again
+// unless it is one of the three itself (the stream was closed).
+void SilenceStandardStreams() {
+  UniqueFd null(open("/dev/null", O_RDWR));
+  if (!null) return;
+  for (const int stream : {0, 1, 2}) dup2(null.get(), stream);
+  if (null.get() <= 2) null.release();
+}
+
 // The service's process: its own session, no terminal streams, the lock and
 // the ready pipe kept across exec. Never returns.
 [[noreturn]] void ExecService(const LaunchPlan& plan, int lockFd, int readyFd, int errorFd) {
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (null > 2) close(null);
-  }
+  SilenceStandardStreams();
   fcntl(lockFd, F_SETFD, 0);
   fcntl(readyFd, F_SETFD, 0);
   // A service does not run in its starter's folder (Windows gives it the
