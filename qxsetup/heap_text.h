@@ -1,6 +1,6 @@
 // Heap texts handed out by the library units (GetRegistryStringA,
-// qxconf_get_value, GeneratePassword): a NUL-terminated char* that the
-// caller frees with free(), or NULL for "nothing".
+// qxconf_get_value, GeneratePassword; wide: GetQXPath): a NUL-terminated
+// char* or wchar_t* that the caller frees with free(), or NULL for "nothing".
 #pragma once
 
 #include <cstdlib>
@@ -11,11 +11,12 @@
 namespace qx {
 
 struct FreeText {
-  void operator()(char* text) const { std::free(text); }
+  void operator()(void* text) const { std::free(text); }
 };
 
 // Owns a heap text while it is used in place.
 using HeapText = std::unique_ptr<char, FreeText>;
+using HeapWideText = std::unique_ptr<wchar_t, FreeText>;
 
 // Copies a heap text into a string and frees it; NULL gives an absent value.
 inline std::optional<std::string> TakeString(char* text) {

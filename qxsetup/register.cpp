@@ -12,6 +12,7 @@
 #include "platform/service.h"
 #include "platform/syserror.h"
 #include "qxsetup/error.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/servicecontrol.h"
@@ -118,15 +119,13 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 // the user that the server's path is missing. The box is shown even in
 // silent mode: it is the only report of this failure.
 std::optional<std::wstring> ServerExecutable() {
-  wchar_t* path = GetQXPath(qx::kServerKeyW, L"Path", ProductView());
-  if (path == nullptr) {
+  const qx::HeapWideText path(GetQXPath(qx::kServerKeyW, L"Path", ProductView()));
+  if (!path) {
     platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
     return std::nullopt;
   }
-  std::wstring executable = std::wstring(path) + L"\\bin\\sendrald.exe";
-  std::free(path);
-  return executable;
+  return std::wstring(path.get()) + L"\\bin\\sendrald.exe";
 }
 
 }  // namespace

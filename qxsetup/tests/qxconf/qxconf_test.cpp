@@ -10,19 +10,13 @@
 
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
+#include "qxsetup/heap_text.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(char* text) const { std::free(text); }
-};
-using unique_text = std::unique_ptr<char, FreeDeleter>;
-
 std::optional<std::string> Value(const char* path, const char* stanza, const char* entry) {
-  unique_text value(qxconf_get_value(path, stanza, entry));
-  if (!value) return std::nullopt;
-  return std::string(value.get());
+  return qx::TakeString(qxconf_get_value(path, stanza, entry));
 }
 
 const char kLdapConf[] =

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/registry.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/register.h"
 #include "tests/support/testsupport.h"
 
@@ -12,10 +13,7 @@ namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Quenmar\\QxServiceTest";
 
-struct FreeDeleter {
-  void operator()(wchar_t* text) const { std::free(text); }
-};
-using WideText = std::unique_ptr<wchar_t, FreeDeleter>;
+using qx::HeapWideText;
 
 class GetQXPathTest : public testing::Test {
  protected:
@@ -40,15 +38,15 @@ TEST_F(GetQXPathTest, ReturnsTheStoredTextTerminated) {
   for (const auto& c : cases) {
     ASSERT_EQ(platform::registry::WriteRaw(kKey, c.name, ValueType::String, c.stored), 0u);
     const std::wstring name(c.name, c.name + std::char_traits<char>::length(c.name));
-    WideText text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
+    HeapWideText text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
     ASSERT_NE(text, nullptr) << c.name;
     EXPECT_EQ(std::wstring(text.get()), c.expected) << c.name;
   }
 }
 
 TEST_F(GetQXPathTest, GivesNullForAMissingKeyOrValue) {
-  EXPECT_EQ(WideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
-  EXPECT_EQ(WideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
+  EXPECT_EQ(HeapWideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
+  EXPECT_EQ(HeapWideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(RegistryState, WorkingThenYesReadBack) {
 // A computer name that is empty or holds a control character counts as
 // absent: it would break the lines and command lines it goes into.
 TEST_F(RegistryState, ComputerNameWithALineBreakOrEmptyIsAbsent) {
-  constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+  using qx::kComputerNameKey;
   const std::optional<std::string> original = registry::ReadValue(kComputerNameKey, "ComputerName");
   registry::CreateKey(kComputerNameKey);
   const struct {
@@ -88,8 +88,7 @@ TEST_F(RegistryState, ComputerNameWithALineBreakOrEmptyIsAbsent) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", c.stored), 0u);
-    std::unique_ptr<char, decltype(&std::free)> name(GetComputerNameString(), &std::free);
-    EXPECT_EQ(name ? std::optional<std::string>(name.get()) : std::nullopt, c.expected) << '"' << c.stored << '"';
+    EXPECT_EQ(qx::TakeString(GetComputerNameString()), c.expected) << '"' << c.stored << '"';
   }
   if (original) registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original);
 }
