@@ -66,9 +66,11 @@ BoxRecorder::BoxRecorder(platform::msgbox::Answer answer) {
 
 BoxRecorder::~BoxRecorder() { platform::msgbox::SetRecorder(nullptr); }
 
+std::string UniqueKeyName(const std::string& stem) { return stem + std::to_string(std::random_device()()); }
+
 bool SeparateRegistryViews() {
   using platform::registry::View;
-  const std::string probe = "SOFTWARE\\QxViewProbe" + std::to_string(std::random_device()());
+  const std::string probe = UniqueKeyName("SOFTWARE\\QxViewProbe");
   if (platform::registry::CreateKey(probe, View::Other) != 0) return false;
   const bool separate = !platform::registry::KeyExists(probe, View::Native);
   platform::registry::DeleteKeyTree(probe, View::Other);

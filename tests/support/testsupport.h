@@ -53,6 +53,13 @@ class BoxRecorder {
   std::vector<platform::msgbox::Box> boxes_;
 };
 
+// Where the service manager keeps the configuration of the service RKWeb
+// (on Linux in the emulated registry).
+constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\RKWeb";
+
+// A registry key name that no other test uses: `stem` and a random number.
+std::string UniqueKeyName(const std::string& stem);
+
 // Whether the registry keeps its two views of SOFTWARE apart (64-bit
 // Windows), found by a probe key created in the other view and looked for in
 // the own one. Where it does not, the views name the same keys.

@@ -7,18 +7,12 @@
 
 #include <string>
 
-#include "platform/random.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
 class ScratchRegistry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uint32_t id = 0;
-    ASSERT_TRUE(platform::RandomBelow(1000000000u, &id));
-    key_ = "SOFTWARE\\QxPlatformTest\\" + std::to_string(id);
-    ASSERT_EQ(platform::registry::CreateKey(key_), 0u);
-  }
+  void SetUp() override { ASSERT_EQ(platform::registry::CreateKey(key_), 0u); }
   void TearDown() override { platform::registry::DeleteKeyTree(key_); }
 
   const std::string& Key() const { return key_; }
@@ -27,5 +21,5 @@ class ScratchRegistry : public ::testing::Test {
   qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
 
  private:
-  std::string key_;
+  const std::string key_ = qxtest::UniqueKeyName("SOFTWARE\\QxPlatformTest\\");
 };

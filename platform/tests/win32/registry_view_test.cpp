@@ -2,7 +2,6 @@
 // holds, the other neither shows nor loses.
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "tests/support/testsupport.h"
@@ -15,17 +14,12 @@ namespace {
 
 class RegistryViews : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uint32_t id = 0;
-    ASSERT_TRUE(platform::RandomBelow(1000000000u, &id));
-    key_ = "SOFTWARE\\QxViewTest" + std::to_string(id);
-  }
   void TearDown() override {
     registry::DeleteKeyTree(key_, View::Native);
     registry::DeleteKeyTree(key_, View::Other);
   }
 
-  std::string key_;
+  const std::string key_ = qxtest::UniqueKeyName("SOFTWARE\\QxViewTest");
 };
 
 }  // namespace

@@ -14,8 +14,6 @@
 
 namespace qxtest {
 
-constexpr const char* kServiceKey = "SYSTEM\\CurrentControlSet\\Services\\RKWeb";
-
 class ServiceSandbox {
  public:
   ServiceSandbox();
