@@ -1,7 +1,6 @@
 // PBKDF2 through OpenSSL's libcrypto.
 #include "platform/crypto.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <climits>
@@ -22,11 +21,6 @@ std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_v
                                    reinterpret_cast<unsigned char*>(key.data()));
   if (ok != 1) return std::nullopt;
   return key;
-}
-
-bool ConstantTimeEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace platform::crypto
