@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/detail/multistring.h"
+#include "platform/detail/registry_data.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -124,15 +124,12 @@ uint32_t WriteRaw(std::string_view path, std::string_view name, ValueType type, 
 }
 
 uint32_t WriteDword(std::string_view path, std::string_view name, uint32_t value, View view) {
-  return SetValue(path, name, REG_DWORD, std::string_view(reinterpret_cast<const char*>(&value), sizeof value), view);
+  return SetValue(path, name, REG_DWORD, DwordBytes(value), view);
 }
 
 uint32_t WriteMultiString(std::string_view path, std::string_view name, const std::vector<std::string>& items,
                           View view) {
-  std::string data;
-  for (const std::string& item : items) data += item + '\0';
-  data += '\0';
-  return SetValue(path, name, REG_MULTI_SZ, data, view);
+  return SetValue(path, name, REG_MULTI_SZ, JoinMultiString(items), view);
 }
 
 std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, std::string_view name, View view) {

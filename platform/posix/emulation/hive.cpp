@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/detail/registry_data.h"
+
 namespace platform::posix {
 
 namespace {
@@ -97,9 +99,7 @@ std::optional<ParsedData> ParseData(std::string_view text) {
   if (StartsWithIgnoringCase(text, "dword:")) {
     const auto number = ParseHexNumber(text.substr(6), 8);
     if (!number) return std::nullopt;
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((*number >> (8 * i)) & 0xff);
-    return ParsedData{kTypeDword, bytes};
+    return ParsedData{kTypeDword, DwordBytes(*number)};
   }
   uint32_t type = kTypeBinary;
   if (StartsWithIgnoringCase(text, "hex(")) {

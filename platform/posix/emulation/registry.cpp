@@ -7,7 +7,7 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/detail/multistring.h"
+#include "platform/detail/registry_data.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/text.h"
 #include "platform/syserror.h"
@@ -109,17 +109,12 @@ uint32_t WriteRaw(std::string_view key, std::string_view name, ValueType type, s
 }
 
 uint32_t WriteDword(std::string_view key, std::string_view name, uint32_t value, View /*one view*/) {
-  std::string bytes(4, '\0');
-  for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::Dword), bytes);
+  return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::Dword), DwordBytes(value));
 }
 
 uint32_t WriteMultiString(std::string_view key, std::string_view name, const std::vector<std::string>& items,
                           View /*one view*/) {
-  std::string data;
-  for (const std::string& item : items) data += item + '\0';
-  data += '\0';
-  return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::MultiString), data);
+  return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::MultiString), JoinMultiString(items));
 }
 
 std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/detail/error_result.h"
+#include "platform/detail/registry_data.h"
 #include "platform/files.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/emulation/service_channel.h"
@@ -63,12 +64,6 @@ std::optional<std::string> ImagePath(const std::wstring& name) {
   std::optional<std::string> data = platform::registry::ReadValue(posix::ConfigKey(name), "ImagePath");
   if (!data) return std::nullopt;
   return data->substr(0, data->find('\0'));
-}
-
-std::string DwordBytes(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  return bytes;
 }
 
 // The service's key with all its values, written in one change of the hive:

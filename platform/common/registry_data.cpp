@@ -1,4 +1,4 @@
-#include "platform/detail/multistring.h"
+#include "platform/detail/registry_data.h"
 
 namespace platform {
 
@@ -14,6 +14,19 @@ std::vector<std::string> SplitMultiString(std::string data) {
     start = end + 1;
   }
   return items;
+}
+
+std::string JoinMultiString(const std::vector<std::string>& items) {
+  std::string data;
+  for (const std::string& item : items) data += item + '\0';
+  data += '\0';
+  return data;
+}
+
+std::string DwordBytes(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes;
 }
 
 }  // namespace platform
