@@ -13,6 +13,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/posix/unique_fd.h"
 #endif
 
 #include <chrono>
@@ -29,12 +31,8 @@ struct SocketTraits {
   static void Close(Type socket) noexcept { closesocket(socket); }
 };
 #else
-struct SocketTraits {
-  using Type = int;
-  static Type Invalid() noexcept { return -1; }
-  static bool IsValid(Type socket) noexcept { return socket >= 0; }
-  static void Close(Type socket) noexcept { ::close(socket); }
-};
+// A socket is a file descriptor here.
+using SocketTraits = platform::posix::FdTraits;
 #endif
 using Socket = UniqueResource<SocketTraits>;
 using AddressList = UniqueResource<CloseWith<addrinfo*, freeaddrinfo>>;
