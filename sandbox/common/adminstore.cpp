@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -27,28 +26,6 @@ struct StoredHash {
 
 std::string StorePath(const std::string& root) { return root + "/manager/admin.pwd"; }
 
-std::string ToHex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0x0f];
-  }
-  return hex;
-}
-
-std::optional<std::string> FromHex(const std::string& hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
-      return std::nullopt;
-    }
-    bytes += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
-  }
-  return bytes;
-}
-
 std::optional<StoredHash> ParseStore(const std::string& content) {
   std::istringstream fields(content);
   std::string scheme, saltHex, hashHex;
@@ -57,8 +34,8 @@ std::optional<StoredHash> ParseStore(const std::string& content) {
       iterations > UINT32_MAX) {
     return std::nullopt;
   }
-  const auto salt = FromHex(saltHex);
-  const auto hash = FromHex(hashHex);
+  const auto salt = platform::crypto::FromHex(saltHex);
+  const auto hash = platform::crypto::FromHex(hashHex);
   if (!salt || !hash || hash->empty()) return std::nullopt;
   return StoredHash{static_cast<uint32_t>(iterations), *salt, *hash};
 }
@@ -83,8 +60,8 @@ bool SetAdministratorPassword(const std::string& root, const std::string& passwo
   const auto hash = platform::crypto::Pbkdf2Sha256(password, salt, iterations, kHashBytes);
   if (!hash) return false;
   if (platform::files::CreateDirectories(root + "/manager") != 0) return false;
-  const std::string content =
-      std::string(kScheme) + " " + std::to_string(iterations) + " " + ToHex(salt) + " " + ToHex(*hash) + "\n";
+  const std::string content = std::string(kScheme) + " " + std::to_string(iterations) + " " +
+                              platform::crypto::ToHex(salt) + " " + platform::crypto::ToHex(*hash) + "\n";
   return platform::files::WriteAtomically(StorePath(root), content);
 }
 

@@ -6,15 +6,8 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0x0f];
-  }
-  return hex;
-}
+using platform::crypto::FromHex;
+using platform::crypto::ToHex;
 
 struct Vector {
   const char* password;
@@ -34,7 +27,7 @@ TEST(Pbkdf2Sha256, MatchesPublishedVectors) {
   for (const Vector& v : vectors) {
     const auto key = platform::crypto::Pbkdf2Sha256(v.password, v.salt, v.iterations, 32);
     ASSERT_TRUE(key.has_value()) << v.iterations;
-    EXPECT_EQ(Hex(*key), v.derived) << v.iterations;
+    EXPECT_EQ(ToHex(*key), v.derived) << v.iterations;
   }
 }
 
@@ -49,6 +42,28 @@ TEST(ConstantTimeEqual, ComparesWholeStrings) {
   EXPECT_FALSE(platform::crypto::ConstantTimeEqual("abc", "abd"));
   EXPECT_FALSE(platform::crypto::ConstantTimeEqual("abc", "ab"));
   EXPECT_FALSE(platform::crypto::ConstantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+TEST(Hex, SpellsEveryByteWithTwoLowerCaseDigits) {
+  EXPECT_EQ(ToHex(""), "");
+  EXPECT_EQ(ToHex(std::string("\x00\x0f\x10\x7f\x80\xab\xff", 7)), "000f107f80abff");
+}
+
+TEST(Hex, ReadsBackWhatItWroteAndCapitalDigits) {
+  const std::string every = [] {
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+    return bytes;
+  }();
+  EXPECT_EQ(FromHex(ToHex(every)), every);
+  EXPECT_EQ(FromHex("ABcd"), std::string("\xab\xcd"));
+  EXPECT_EQ(FromHex(""), std::string());
+}
+
+TEST(Hex, RefusesWhatIsNotPairsOfHexDigits) {
+  for (const char* text : {"a", "abc", "0g", "g0", " 0", "0x", "-1", "0\n"}) {
+    EXPECT_FALSE(FromHex(text).has_value()) << text;
+  }
 }
 
 }  // namespace
