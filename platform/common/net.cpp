@@ -5,20 +5,69 @@
 #include "platform/detail/sockets.h"
 
 namespace platform::net {
+namespace {
 
 using detail::Socket;
+using Clock = std::chrono::steady_clock;
 
-bool CanConnect(const std::string& host, uint16_t port, std::chrono::milliseconds limit) {
-  if (!detail::NetworkReady()) return false;
+// Requests and answers are a few words; anything longer is not one of them.
+constexpr std::size_t kMessageLimit = 64 * 1024;
+
+std::chrono::milliseconds Left(Clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
+// A connection to the first of host's addresses that answers within the
+// limit; an invalid socket when none does.
+Socket Connect(const std::string& host, uint16_t port, std::chrono::milliseconds limit) {
+  if (!detail::NetworkReady()) return Socket();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   detail::AddressList found;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, found.put()) != 0) return false;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, found.put()) != 0) return Socket();
   for (const addrinfo* address = found.get(); address != nullptr; address = address->ai_next) {
-    if (detail::ConnectWithin(*address, limit)) return true;
+    Socket connected = detail::ConnectWithin(*address, limit);
+    if (connected) return connected;
   }
-  return false;
+  return Socket();
+}
+
+bool SendAll(const Socket& socket, std::string_view data, Clock::time_point deadline) {
+  while (!data.empty()) {
+    if (!detail::WaitReady(socket, detail::Readiness::Writable, Left(deadline))) return false;
+    const long sent = detail::SendSome(socket, data.data(), data.size());
+    if (sent <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// All that the peer sends until it ends its side of the connection.
+std::optional<std::string> ReceiveAll(const Socket& socket, Clock::time_point deadline) {
+  std::string message;
+  char buffer[4096];
+  for (;;) {
+    if (!detail::WaitReady(socket, detail::Readiness::Readable, Left(deadline))) return std::nullopt;
+    const long received = detail::ReceiveSome(socket, buffer, sizeof buffer);
+    if (received == 0) return message;
+    if (received < 0 || message.size() + static_cast<std::size_t>(received) > kMessageLimit) return std::nullopt;
+    message.append(buffer, static_cast<std::size_t>(received));
+  }
+}
+
+}  // namespace
+
+bool CanConnect(const std::string& host, uint16_t port, std::chrono::milliseconds limit) {
+  return static_cast<bool>(Connect(host, port, limit));
+}
+
+std::optional<std::string> Exchange(const std::string& host, uint16_t port, std::string_view request,
+                                    std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  const Socket socket = Connect(host, port, limit);
+  if (!socket || !SendAll(socket, request, deadline) || !detail::EndSending(socket)) return std::nullopt;
+  return ReceiveAll(socket, deadline);
 }
 
 struct Listener::Impl {
@@ -52,5 +101,15 @@ Listener::~Listener() = default;
 uint16_t Listener::Port() const { return impl_->port; }
 
 bool Listener::AcceptAndClose() { return static_cast<bool>(detail::Accept(impl_->socket)); }
+
+bool Listener::AcceptAndAnswer(const Answer& answer, std::chrono::milliseconds limit) {
+  const Socket connection = detail::Accept(impl_->socket);
+  if (!connection) return false;
+  const auto request = ReceiveAll(connection, Clock::now() + limit);
+  // The answer may take its time (a password hash, say); the client's
+  // patience is its own affair, so sending gets a limit of its own.
+  if (request) SendAll(connection, answer(*request), Clock::now() + limit);
+  return true;
+}
 
 }  // namespace platform::net

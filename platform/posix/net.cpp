@@ -10,17 +10,31 @@ namespace platform::net::detail {
 
 bool NetworkReady() { return true; }
 
-bool ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
+Socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
   Socket socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-  if (!socket) return false;
-  if (connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return true;
-  if (errno != EINPROGRESS) return false;
-  pollfd entry{socket.get(), POLLOUT, 0};
-  if (poll(&entry, 1, static_cast<int>(WaitMilliseconds(limit))) != 1) return false;
+  if (!socket) return socket;
+  if (connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return socket;
+  if (errno != EINPROGRESS || !WaitReady(socket, Readiness::Writable, limit)) return Socket();
   int failure = 0;
   socklen_t size = sizeof(failure);
-  return getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
+  if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0) return Socket();
+  return socket;
 }
+
+bool WaitReady(const Socket& socket, Readiness readiness, std::chrono::milliseconds limit) {
+  pollfd entry{socket.get(), static_cast<short>(readiness == Readiness::Readable ? POLLIN : POLLOUT), 0};
+  return poll(&entry, 1, static_cast<int>(WaitMilliseconds(limit))) == 1;
+}
+
+long SendSome(const Socket& socket, const char* data, std::size_t size) {
+  return static_cast<long>(send(socket.get(), data, size, MSG_NOSIGNAL));
+}
+
+long ReceiveSome(const Socket& socket, char* buffer, std::size_t size) {
+  return static_cast<long>(recv(socket.get(), buffer, size, 0));
+}
+
+bool EndSending(const Socket& socket) { return shutdown(socket.get(), SHUT_WR) == 0; }
 
 Socket OpenListeningSocket() {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

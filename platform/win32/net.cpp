@@ -1,7 +1,15 @@
 // The Windows part of platform::net (common/net.cpp holds the rest).
+#include <climits>
+
 #include "platform/detail/sockets.h"
 
 namespace platform::net::detail {
+namespace {
+
+// Winsock counts bytes in an int.
+int Chunk(std::size_t size) { return static_cast<int>(size > INT_MAX ? INT_MAX : size); }
+
+}  // namespace
 
 // Winsock is started once for the life of the process.
 bool NetworkReady() {
@@ -12,23 +20,41 @@ bool NetworkReady() {
   return ready;
 }
 
-bool ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
+Socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
   Socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
-  if (!socket) return false;
+  if (!socket) return socket;
   u_long nonBlocking = 1;
-  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return false;
-  if (connect(socket.get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return true;
-  if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
-  fd_set writable, failed;
-  FD_ZERO(&writable);
+  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return Socket();
+  if (connect(socket.get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return socket;
+  if (WSAGetLastError() != WSAEWOULDBLOCK) return Socket();
+  // A connection that failed shows in the failed set, not as writable.
+  if (!WaitReady(socket, Readiness::Writable, limit)) return Socket();
+  return socket;
+}
+
+bool WaitReady(const Socket& socket, Readiness readiness, std::chrono::milliseconds limit) {
+  fd_set ready, failed;
+  FD_ZERO(&ready);
   FD_ZERO(&failed);
-  FD_SET(socket.get(), &writable);
+  FD_SET(socket.get(), &ready);
   FD_SET(socket.get(), &failed);
   const long long ms = WaitMilliseconds(limit);
   timeval timeout{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
-  if (select(0, nullptr, &writable, &failed, &timeout) <= 0) return false;
-  return FD_ISSET(socket.get(), &writable) != 0;
+  fd_set* readable = readiness == Readiness::Readable ? &ready : nullptr;
+  fd_set* writable = readiness == Readiness::Writable ? &ready : nullptr;
+  if (select(0, readable, writable, &failed, &timeout) <= 0) return false;
+  return FD_ISSET(socket.get(), &ready) != 0;
 }
+
+long SendSome(const Socket& socket, const char* data, std::size_t size) {
+  return send(socket.get(), data, Chunk(size), 0);
+}
+
+long ReceiveSome(const Socket& socket, char* buffer, std::size_t size) {
+  return recv(socket.get(), buffer, Chunk(size), 0);
+}
+
+bool EndSending(const Socket& socket) { return shutdown(socket.get(), SD_SEND) == 0; }
 
 Socket OpenListeningSocket() {
   Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
