@@ -7,22 +7,13 @@
 #include <set>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "product/rkadminapi/operations.h"
+#include "product/rkadminapi/response/response.h"
 #include "sandbox/common/adminstore.h"
 
 struct qxadmin_context {
   std::string root;  // the sandbox folder
-};
-
-struct qxadmin_response {
-  int reason = 0;
-  std::vector<std::string> messages;
-};
-
-struct qxadmin_group {
-  std::string dn;
 };
 
 namespace {
@@ -121,10 +112,6 @@ int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group
   return result;
 }
 
-const char* qxadmin_group_getdn(qxadmin_group* object) {
-  return object == nullptr || object->dn.empty() ? nullptr : object->dn.c_str();
-}
-
 int qxadmin_group_create2(qxadmin_context* context, const char* group, const char* dn, const char* /*cn*/,
                           const char* /*container*/, qxadmin_response** response) {
   return Call(context, {group, dn}, response, [&](Database& db) { return ops::CreateGroup(db, group, dn); });
@@ -202,17 +189,6 @@ int qxadmin_acl_setunauth(qxadmin_context* context, const char* acl, const char*
   return Call(context, {acl, permissions}, response,
               [&](Database& db) { return ops::SetAclUnauthenticated(db, acl, permissions); });
 }
-
-int qxadmin_response_getcount(qxadmin_response* response) {
-  return response == nullptr ? 0 : static_cast<int>(response->messages.size());
-}
-
-const char* qxadmin_response_getmessage(qxadmin_response* response, int index) {
-  if (response == nullptr || index < 0 || index >= static_cast<int>(response->messages.size())) return nullptr;
-  return response->messages[static_cast<std::size_t>(index)].c_str();
-}
-
-int qxadmin_response_getreason(qxadmin_response* response) { return response == nullptr ? 0 : response->reason; }
 
 void qxadmin_free(void* object) {
   if (object != nullptr) Live().Free(object);

@@ -3,17 +3,10 @@
 #include <map>
 #include <set>
 
+#include "product/rkadminapi/response/response.h"
+
 struct qxadmin_context {
   int unused = 0;
-};
-
-struct qxadmin_response {
-  int reason = 0;
-  std::vector<std::string> messages;
-};
-
-struct qxadmin_group {
-  std::string dn;
 };
 
 namespace fakeadmin {
@@ -150,10 +143,6 @@ int qxadmin_group_get(qxadmin_context*, const char* group, qxadmin_group** objec
   return result;
 }
 
-const char* qxadmin_group_getdn(qxadmin_group* object) {
-  return object == nullptr || object->dn.empty() ? nullptr : object->dn.c_str();
-}
-
 int qxadmin_group_create2(qxadmin_context*, const char* group, const char* dn, const char* cn, const char* container,
                           qxadmin_response** response) {
   const int result = Answer("qxadmin_group_create2", {Text(group), Text(dn), Text(cn), Text(container)}, response);
@@ -221,17 +210,6 @@ int qxadmin_acl_setanyother(qxadmin_context*, const char* acl, const char* permi
 int qxadmin_acl_setunauth(qxadmin_context*, const char* acl, const char* permissions, qxadmin_response** response) {
   return Answer("qxadmin_acl_setunauth", {Text(acl), Text(permissions)}, response);
 }
-
-int qxadmin_response_getcount(qxadmin_response* response) {
-  return response == nullptr ? 0 : static_cast<int>(response->messages.size());
-}
-
-const char* qxadmin_response_getmessage(qxadmin_response* response, int index) {
-  if (response == nullptr || index < 0 || index >= static_cast<int>(response->messages.size())) return nullptr;
-  return response->messages[static_cast<std::size_t>(index)].c_str();
-}
-
-int qxadmin_response_getreason(qxadmin_response* response) { return response == nullptr ? 0 : response->reason; }
 
 void qxadmin_free(void* object) {
   if (object == nullptr) return;
