@@ -5,9 +5,9 @@
 namespace rkadmin::ops {
 namespace {
 
-using sandbox::authz::Acl;
-using sandbox::authz::Group;
-using sandbox::authz::ProtectedObject;
+using rkadmin::authz::Acl;
+using rkadmin::authz::Group;
+using rkadmin::authz::ProtectedObject;
 
 Outcome NoGroup(const std::string& group) { return Failure(kNotFound, "The group " + group + " does not exist."); }
 Outcome NoAcl(const std::string& acl) { return Failure(kNotFound, "The ACL " + acl + " does not exist."); }

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "product/rkadminapi/store.h"
+#include "product/rkadminapi/backend.h"
 
 namespace rkadmin::ops {
 
-using sandbox::authz::Database;
+using rkadmin::authz::Database;
 
 // Copies the group's DN out when it exists.
 Outcome GetGroup(const Database& database, const std::string& group, std::string& dn);

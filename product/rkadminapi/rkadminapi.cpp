@@ -1,6 +1,7 @@
 // Our stand-in administration library: the calls of config/rkadminapi.h over
-// the sandbox's authorization database. Every call fails with reason
-// kUnavailable while the sandbox's management server does not answer.
+// the sandbox's authorization database. The sandbox's management server
+// checks the login; every call fails with reason kUnavailable while it does
+// not answer.
 #include "config/rkadminapi.h"
 
 #include <mutex>
@@ -10,7 +11,6 @@
 
 #include "product/rkadminapi/operations.h"
 #include "product/rkadminapi/response/response.h"
-#include "sandbox/common/adminstore.h"
 
 struct qxadmin_context {
   std::string root;  // the sandbox folder
@@ -20,7 +20,7 @@ namespace {
 
 using rkadmin::Failure;
 using rkadmin::Outcome;
-using sandbox::authz::Database;
+using rkadmin::authz::Database;
 namespace ops = rkadmin::ops;
 
 // Every response and group object handed out and not yet released, so that
@@ -82,13 +82,8 @@ int Call(qxadmin_context* context, std::initializer_list<const char*> texts, qxa
 Outcome Login(const char* user, const char* password, qxadmin_context** context) {
   const auto root = rkadmin::FindSandbox();
   if (!root) return Failure(rkadmin::kUnavailable, "The management server's location is not known.");
-  Outcome outcome = rkadmin::CheckManager(*root);
-  if (outcome.value != 1) return outcome;
-  if (user == nullptr || password == nullptr || !sandbox::VerifyAdministrator(*root, user, password)) {
-    // Says nothing of which of the two was wrong.
-    return Failure(rkadmin::kRefused, "Authentication failed: the user name or the password is not valid.");
-  }
-  *context = new qxadmin_context{*root};
+  const Outcome outcome = rkadmin::CheckLogin(*root, user, password);
+  if (outcome.value == 1) *context = new qxadmin_context{*root};
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "product/rkadminapi/store/manager.h"
 
 namespace sandbox {
 namespace {
@@ -73,6 +74,12 @@ bool VerifyAdministrator(const std::string& root, const std::string& user, const
   if (!stored) return false;
   const auto hash = platform::crypto::Pbkdf2Sha256(password, stored->salt, stored->iterations, stored->hash.size());
   return hash && platform::crypto::ConstantTimeEqual(*hash, stored->hash);
+}
+
+std::string AnswerManagerRequest(const std::string& root, const std::string& request) {
+  const auto login = rkadmin::manager::ParseLoginRequest(request);
+  const bool accepted = login && VerifyAdministrator(root, login->user, login->password);
+  return accepted ? rkadmin::manager::kAccepted : rkadmin::manager::kRefused;
 }
 
 }  // namespace sandbox

@@ -1,7 +1,8 @@
-// The sandbox's administrator account, shared by the stand-in administration
-// library and the stand-in tools that log in. Only a salted PBKDF2 hash of
-// the password is kept (DIR/manager/admin.pwd: salt, iteration count and
-// hash); the password itself is never written anywhere.
+// The sandbox's administrator account, checked by the stand-in management
+// server (for the stand-in administration library) and by the stand-in tools
+// that log in. Only a salted PBKDF2 hash of the password is kept
+// (DIR/manager/admin.pwd: salt, iteration count and hash); the password
+// itself is never written anywhere.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,10 @@ bool SetAdministratorPassword(const std::string& root, const std::string& passwo
 // the stored hash. False for anything else, a missing or damaged store
 // included.
 bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password);
+
+// The management server's answer to one request (product/rkadminapi/store/
+// manager.h): accepted for a login request that VerifyAdministrator accepts,
+// refused for any other request.
+std::string AnswerManagerRequest(const std::string& root, const std::string& request);
 
 }  // namespace sandbox

@@ -70,17 +70,6 @@ void LogArgumentList(const std::string& tool, const std::vector<std::string>& ar
                                 });
 }
 
-std::optional<ManagerAddress> ReadManagerAddress(const std::string& root) {
-  const auto content = platform::files::ReadAll(root + "/manager/port");
-  if (!content) return std::nullopt;
-  std::istringstream fields(*content);
-  ManagerAddress address;
-  long port = 0;
-  if (!(fields >> address.host >> port) || port < 1 || port > 65535) return std::nullopt;
-  address.port = static_cast<uint16_t>(port);
-  return address;
-}
-
 std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool) {
   std::vector<std::vector<std::string>> runs;
   const auto content = platform::files::ReadAll(root + "/logs/" + tool + ".log");

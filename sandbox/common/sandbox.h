@@ -2,7 +2,6 @@
 // control file and its argument log (see sandbox/README.md).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,14 +34,6 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // The arguments with the value after each of the named options replaced by
 // "******", for logging a run whose command line carries passwords.
 std::vector<std::string> MaskOptionValues(std::vector<std::string> args, const std::vector<std::string>& options);
-
-// Where the stand-in management server listens: manager/port below `root`
-// holds "HOST PORT". Empty when the file is missing or malformed.
-struct ManagerAddress {
-  std::string host;
-  uint16_t port = 0;
-};
-std::optional<ManagerAddress> ReadManagerAddress(const std::string& root);
 
 // The arguments of every logged run of the tool, oldest first.
 std::vector<std::vector<std::string>> LoggedRuns(const std::string& root, const std::string& tool);

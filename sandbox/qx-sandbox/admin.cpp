@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "sandbox/common/adminstore.h"
-#include "sandbox/common/authzdb.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {
@@ -39,13 +39,13 @@ int Authz(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: qx-sandbox authz list DIR\n");
     return 2;
   }
-  const auto database = sandbox::authz::Load(platform::files::NativePath(args[1]));
+  const auto database = rkadmin::authz::Load(platform::files::NativePath(args[1]));
   if (!database) {
     std::fprintf(stderr, "qx-sandbox authz: the authorization database of %s is damaged or unreadable\n",
                  args[1].c_str());
     return 1;
   }
-  std::fputs(sandbox::authz::Describe(*database).c_str(), stdout);
+  std::fputs(rkadmin::authz::Describe(*database).c_str(), stdout);
   return 0;
 }
 

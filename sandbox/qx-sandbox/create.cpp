@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
 #include "sandbox/qx-sandbox/command.h"
 
@@ -185,8 +186,8 @@ bool WriteFiles(const Settings& settings, uint16_t port) {
          write(dir / "runtime/etc/ldap.conf", LdapConf()) &&
          write(dir / "runtime/etc/activedir.conf", ActiveDirConf(settings)) &&
          write(dir / "sendral/etc/sendrald.conf.template", ServerTemplate()) &&
-         platform::files::WriteAtomically((dir / "manager/port").u8string(),
-                                          "127.0.0.1 " + std::to_string(port) + "\n");
+         platform::files::WriteAtomically(rkadmin::manager::AddressFile(dir.u8string()),
+                                          rkadmin::manager::AddressText({"127.0.0.1", port}));
 }
 
 bool WriteRegistry(const Settings& settings) {

@@ -1,5 +1,8 @@
 // qx-sandbox manager start|stop|status DIR: the stand-in management server.
-// It only listens: a probe that can connect to it finds it running.
+// It answers the stand-in administration library's login requests; a probe
+// that can connect to it finds it running.
+#include "product/rkadminapi/store/manager.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/common/adminstore.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +23,14 @@ namespace {
 constexpr std::chrono::milliseconds kConnectLimit{500};
 constexpr std::chrono::milliseconds kLook{50};
 constexpr std::chrono::seconds kPatience{10};
+// How long a client may take to send its request or to take the answer.
+constexpr std::chrono::milliseconds kClientLimit{2000};
 
 std::string StopFile(const std::string& dir) { return dir + "/manager/stop"; }
 std::string PidFile(const std::string& dir) { return dir + "/manager/pid"; }
 
 bool Answers(const std::string& dir) {
-  const auto address = sandbox::ReadManagerAddress(dir);
+  const auto address = rkadmin::manager::ReadAddress(dir);
   return address && platform::net::CanConnect(address->host, address->port, kConnectLimit);
 }
 
@@ -40,14 +45,15 @@ bool AwaitAnswering(const std::string& dir, bool answering) {
 }
 
 int Serve(const std::string& dir) {
-  const auto address = sandbox::ReadManagerAddress(dir);
+  const auto address = rkadmin::manager::ReadAddress(dir);
   if (!address) return 1;
   auto listener = platform::net::Listener::Open(address->host, address->port);
   if (!listener) return 1;
   platform::files::WriteAtomically(PidFile(dir), std::to_string(platform::process::CurrentProcessId()) + "\n");
-  // Every connection is accepted and closed; the one that `stop` makes after
-  // writing the stop file wakes the loop up to end.
-  while (listener->AcceptAndClose() && !platform::files::IsRegularFile(StopFile(dir))) {
+  // Every connection is answered, one at a time; the one that `stop` makes
+  // after writing the stop file wakes the loop up to end.
+  const auto answer = [&dir](const std::string& request) { return sandbox::AnswerManagerRequest(dir, request); };
+  while (listener->AcceptAndAnswer(answer, kClientLimit) && !platform::files::IsRegularFile(StopFile(dir))) {
   }
   platform::files::DeleteFile(PidFile(dir));
   platform::files::DeleteFile(StopFile(dir));

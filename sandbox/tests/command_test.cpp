@@ -5,8 +5,8 @@
 
 #include "platform/capture.h"
 #include "platform/files.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "sandbox/common/adminstore.h"
-#include "sandbox/common/authzdb.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -35,9 +35,9 @@ TEST(SandboxCommands, EmptyPasswordIsRefused) {
 
 TEST(SandboxCommands, ListingShowsTheStoredDatabase) {
   qxtest::TempDir dir;
-  sandbox::authz::Database db = sandbox::authz::Fresh();
+  rkadmin::authz::Database db = rkadmin::authz::Fresh();
   db.groups.at("sendral-servers").members.insert("sendrald/host1");
-  dir.Write("manager/authz.db", sandbox::authz::Serialize(db));
+  dir.Write("manager/authz.db", rkadmin::authz::Serialize(db));
   const auto run = platform::capture::Run(SandboxCommand("authz list \"" + dir.Path() + "\""));
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->exitCode, 0u) << run->err;

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "product/rkadminapi/store/manager.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/runcmd.h"
@@ -107,7 +108,7 @@ TEST_F(SandboxTest, TlsbindMakesAndRemovesTheKeyDatabase) {
 }
 
 TEST_F(SandboxTest, TheProbeAnswersWhileTheManagerRuns) {
-  const auto address = sandbox::ReadManagerAddress(root_);
+  const auto address = rkadmin::manager::ReadAddress(root_);
   ASSERT_TRUE(address);
   const std::string runtime = root_ + "/runtime";
   const std::string port = std::to_string(address->port);

@@ -1,5 +1,6 @@
-// A sandbox folder with an answering management server and an administrator
-// password, for tests of the stand-in administration library.
+// A sandbox folder with an administrator password and the sandbox's own
+// management server answering in a thread of the test, for tests of the
+// stand-in administration library.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "product/rkadminapi/store/manager.h"
 #include "sandbox/common/adminstore.h"
 #include "tests/support/testsupport.h"
 
@@ -25,9 +27,12 @@ class SandboxWithManager {
     listener_ = platform::net::Listener::Open("127.0.0.1", 0);
     if (listener_) {
       port_ = listener_->Port();
-      dir_.Write("manager/port", "127.0.0.1 " + std::to_string(port_) + "\n");
+      dir_.Write("manager/port", rkadmin::manager::AddressText({"127.0.0.1", port_}));
       acceptor_ = std::thread([this] {
-        while (listener_->AcceptAndClose() && !stopping_) {
+        const auto answer = [this](const std::string& request) {
+          return sandbox::AnswerManagerRequest(dir_.Path(), request);
+        };
+        while (listener_->AcceptAndAnswer(answer, std::chrono::milliseconds(2000)) && !stopping_) {
         }
       });
     }

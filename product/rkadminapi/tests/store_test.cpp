@@ -7,19 +7,19 @@
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "platform/files.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/tests/manager_stub.h"
-#include "sandbox/common/authzdb.h"
 
-namespace sandbox::authz {
+namespace rkadmin::authz {
 // Failed comparisons show the readable listing.
 void PrintTo(const Database& database, std::ostream* out) { *out << "\n" << Describe(database); }
-}  // namespace sandbox::authz
+}  // namespace rkadmin::authz
 
 namespace {
 
-using sandbox::authz::Acl;
-using sandbox::authz::Database;
-using sandbox::authz::ProtectedObject;
+using rkadmin::authz::Acl;
+using rkadmin::authz::Database;
+using rkadmin::authz::ProtectedObject;
 
 constexpr const char* kServerGroups[] = {"securitygroup", "sendral-servers", "wardend-servers"};
 constexpr const char* kPrincipal = "sendrald/host1";
@@ -37,12 +37,12 @@ class StoreTest : public ::testing::Test {
   }
 
   Database Stored() const {
-    const auto database = sandbox::authz::Load(sandbox_.Root());
+    const auto database = rkadmin::authz::Load(sandbox_.Root());
     return database.value_or(Database{});
   }
 
   std::string DatabaseFile() const {
-    return platform::files::ReadAll(sandbox::authz::DatabasePath(sandbox_.Root())).value_or(std::string());
+    return platform::files::ReadAll(rkadmin::authz::DatabasePath(sandbox_.Root())).value_or(std::string());
   }
 
   // sdazn_create_objects with standard error captured; returns its result.

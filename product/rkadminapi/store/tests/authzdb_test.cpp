@@ -1,4 +1,4 @@
-#include "sandbox/common/authzdb.h"
+#include "product/rkadminapi/store/authzdb.h"
 
 #include <gtest/gtest.h>
 
@@ -6,29 +6,29 @@
 
 namespace {
 
-using sandbox::authz::Database;
+using rkadmin::authz::Database;
 
 TEST(AuthzDatabase, SurvivesTheRoundTripWithAwkwardText) {
-  Database db = sandbox::authz::Fresh();
+  Database db = rkadmin::authz::Fresh();
   db.groups["odd\tname"] = {"cn=odd\\,x", "two\nlines\r", {"a b", "back\\slash"}};
   db.acls["acl"] = {"", {{"g@dom", "T"}}, {{"u", ""}}, std::string("rTx"), std::nullopt};
   db.objects["/Space"] = {true, 10, "space", "acl"};
   db.objects["/Space/x"] = {false, 5, "", ""};
-  const auto parsed = sandbox::authz::Parse(sandbox::authz::Serialize(db));
+  const auto parsed = rkadmin::authz::Parse(rkadmin::authz::Serialize(db));
   ASSERT_TRUE(parsed.has_value());
   EXPECT_TRUE(*parsed == db);
 }
 
 TEST(AuthzDatabase, RejectsDamagedText) {
-  const std::string good = sandbox::authz::Serialize(sandbox::authz::Fresh());
+  const std::string good = rkadmin::authz::Serialize(rkadmin::authz::Fresh());
   for (const std::string& text : {std::string(), std::string("garbage\n"), good + "member\tno-such-group\tx\n",
                                   good + "object\t/x\tfive\t\t\n", good + "group\tbad\\q\t\t\n"}) {
-    EXPECT_FALSE(sandbox::authz::Parse(text).has_value()) << text;
+    EXPECT_FALSE(rkadmin::authz::Parse(text).has_value()) << text;
   }
 }
 
 TEST(AuthzDatabase, FreshDatabaseHasTheInstallationGroups) {
-  const Database db = sandbox::authz::Fresh();
+  const Database db = rkadmin::authz::Fresh();
   for (const char* group : {"securitygroup", "sendral-servers", "wardend-servers", "qx-admin"}) {
     EXPECT_EQ(db.groups.count(group), 1u) << group;
   }
@@ -42,7 +42,7 @@ TEST(AuthzDatabase, ListingIsSortedAndReadable) {
   db.acls["acl"] = {"d", {{"g", "T"}}, {{"u", "Tr"}}, std::string("rTx"), std::string("T")};
   db.objects["/S/h"] = {false, 5, "", ""};
   db.objects["/S"] = {true, 10, "", "acl"};
-  EXPECT_EQ(sandbox::authz::Describe(db),
+  EXPECT_EQ(rkadmin::authz::Describe(db),
             "group a\n  description: first\n"
             "group b\n  dn: cn=b\n  member: x\n  member: y\n"
             "acl acl\n  description: d\n  group g: T\n  user u: Tr\n  any-other: rTx\n  unauthenticated: T\n"

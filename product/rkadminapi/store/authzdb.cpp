@@ -1,4 +1,4 @@
-#include "sandbox/common/authzdb.h"
+#include "product/rkadminapi/store/authzdb.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 
-namespace sandbox::authz {
+namespace rkadmin::authz {
 namespace {
 
 constexpr const char* kHeader = "qx-authz-db 1";
@@ -231,4 +231,4 @@ std::string Describe(const Database& database) {
   return out.str();
 }
 
-}  // namespace sandbox::authz
+}  // namespace rkadmin::authz

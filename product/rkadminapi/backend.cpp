@@ -1,4 +1,4 @@
-#include "product/rkadminapi/store.h"
+#include "product/rkadminapi/backend.h"
 
 #include <chrono>
 
@@ -6,8 +6,8 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/sandbox.h"
 
 namespace rkadmin {
 namespace {
@@ -15,6 +15,9 @@ namespace {
 // The manager runs on this machine: a refused connection comes back at once,
 // so the limit only matters for a manager that hangs.
 constexpr std::chrono::milliseconds kConnectLimit{2000};
+// The manager hashes the password before it answers, which takes a moment
+// (longer on a slow or busy machine).
+constexpr std::chrono::milliseconds kLoginLimit{10000};
 
 // The folder holding `path`, with trailing separators ignored.
 std::optional<std::string> ParentFolder(std::string path) {
@@ -40,6 +43,16 @@ std::optional<std::string> RuntimePath() {
   return path;
 }
 
+Outcome NoAddress() { return Failure(kUnavailable, "The management server's address is not known."); }
+
+Outcome NotAnswering(const manager::Address& address) {
+  return Failure(kUnavailable,
+                 "The management server at " + address.host + ":" + std::to_string(address.port) + " does not answer.");
+}
+
+// Says nothing of which of the two was wrong.
+Outcome Refused() { return Failure(kRefused, "Authentication failed: the user name or the password is not valid."); }
+
 }  // namespace
 
 Outcome Success(bool changed) { return Outcome{1, kNone, std::string(), changed}; }
@@ -55,28 +68,39 @@ std::optional<std::string> FindSandbox() {
 }
 
 Outcome CheckManager(const std::string& root) {
-  const auto address = sandbox::ReadManagerAddress(root);
-  if (!address) return Failure(kUnavailable, "The management server's address is not known.");
-  if (!platform::net::CanConnect(address->host, address->port, kConnectLimit)) {
-    return Failure(kUnavailable, "The management server at " + address->host + ":" + std::to_string(address->port) +
-                                     " does not answer.");
-  }
+  const auto address = manager::ReadAddress(root);
+  if (!address) return NoAddress();
+  if (!platform::net::CanConnect(address->host, address->port, kConnectLimit)) return NotAnswering(*address);
   return Success(false);
 }
 
-Outcome Apply(const std::string& root, const std::function<Outcome(sandbox::authz::Database&)>& change) {
+Outcome CheckLogin(const std::string& root, const char* user, const char* password) {
+  if (user == nullptr || password == nullptr) {
+    const Outcome reached = CheckManager(root);
+    return reached.value == 1 ? Refused() : reached;
+  }
+  const auto address = manager::ReadAddress(root);
+  if (!address) return NoAddress();
+  const auto answer =
+      platform::net::Exchange(address->host, address->port, manager::LoginRequest({user, password}), kLoginLimit);
+  // A server that hangs up without a word has not answered either.
+  if (!answer || answer->empty()) return NotAnswering(*address);
+  return *answer == manager::kAccepted ? Success(false) : Refused();
+}
+
+Outcome Apply(const std::string& root, const std::function<Outcome(authz::Database&)>& change) {
   Outcome outcome = CheckManager(root);
   if (outcome.value != 1) return outcome;
   const bool stored = platform::files::UpdateLocked(
-      sandbox::authz::DatabasePath(root), [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        auto database = current ? sandbox::authz::Parse(*current) : sandbox::authz::Fresh();
+      authz::DatabasePath(root), [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        auto database = current ? authz::Parse(*current) : authz::Fresh();
         if (!database) {
           outcome = Failure(kStorage, "The authorization database is damaged.");
           return std::nullopt;
         }
         outcome = change(*database);
         if (!outcome.changed) return std::nullopt;
-        return sandbox::authz::Serialize(*database);
+        return authz::Serialize(*database);
       });
   if (!stored) return Failure(kStorage, "The authorization database cannot be read or written.");
   return outcome;

@@ -1,13 +1,14 @@
-// Where the stand-in administration library keeps its state: the sandbox's
-// authorization database, changed one call at a time under the database's
-// lock, and only while the stand-in management server answers.
+// Where the stand-in administration library keeps its state and whom it asks:
+// the sandbox's authorization database, changed one call at a time under the
+// database's lock and only while the stand-in management server answers; the
+// management server, which checks logins.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "sandbox/common/authzdb.h"
+#include "product/rkadminapi/store/authzdb.h"
 
 namespace rkadmin {
 
@@ -41,10 +42,15 @@ std::optional<std::string> FindSandbox();
 // Success when the sandbox's management server accepts a connection.
 Outcome CheckManager(const std::string& root);
 
+// Success when the sandbox's management server accepts the login; kRefused
+// when it refuses it (a missing user or password is refused without asking,
+// but only while the server answers), kUnavailable when it does not answer.
+Outcome CheckLogin(const std::string& root, const char* user, const char* password);
+
 // Runs `change` on the current database (a fresh one when there is none yet)
 // and writes the database back when the outcome says it changed. The write
 // replaces the file whole, so a writer that dies leaves the old or the new
 // database.
-Outcome Apply(const std::string& root, const std::function<Outcome(sandbox::authz::Database&)>& change);
+Outcome Apply(const std::string& root, const std::function<Outcome(authz::Database&)>& change);
 
 }  // namespace rkadmin

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace sandbox::authz {
+namespace rkadmin::authz {
 
 struct Group {
   std::string dn;  // empty when the group has none
@@ -72,4 +72,4 @@ std::optional<Database> Load(const std::string& root);
 // A readable listing, sorted by kind and name, for people and tests.
 std::string Describe(const Database& database);
 
-}  // namespace sandbox::authz
+}  // namespace rkadmin::authz
