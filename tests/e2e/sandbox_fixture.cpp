@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -64,10 +66,24 @@ Sandbox::~Sandbox() {
       service->Delete();
     }
   }
+  AwaitServiceRemoval();
   StopManager();
   // No later test on this machine may find a product in the other view.
   platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Other);
   platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Other);
+}
+
+// A deleted service goes once its process has ended, and Wine's manager
+// removes it only at the next look after that: a service still stopping
+// would otherwise be found, stopped, by the next test. A service that goes
+// on running (one told to ignore the stop) is not waited for.
+void Sandbox::AwaitServiceRemoval() const {
+  constexpr int kLooks = 200;
+  for (int look = 0; look < kLooks; ++look) {
+    const std::string state = ServiceState();
+    if (state == "absent" || state == "running") return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + "/" + relative; }

@@ -69,6 +69,8 @@ class Sandbox {
   std::vector<std::string> FilesHolding(const std::string& secret) const;
 
  private:
+  void AwaitServiceRemoval() const;
+
   qxtest::TempDir dir_;
   std::string root_;
   std::vector<std::unique_ptr<qxtest::ScopedEnv>> env_;
