@@ -5,27 +5,9 @@
 # configuration's time over the tools' own time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=${QX_BUILD_ROOT:-build}
-[[ $root = /* ]] || root="$PWD/$root"
-bin="$root/linux/bin"
+# shellcheck source=bench/sandbox.sh
+source bench/sandbox.sh
 rounds="${BENCH_ROUNDS:-5}"
-
-work=$(mktemp -d)
-cleanup() {
-  local d
-  for d in "$work"/s*; do "$bin/qx-sandbox" manager stop "$d" >/dev/null 2>&1 || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ns() { date +%s%N; }
-
-# A fresh sandbox with its manager running; sets the environment for it.
-fresh_sandbox() {
-  local dir=$1
-  while IFS='=' read -r name value; do export "$name=$value"; done < <("$bin/qx-sandbox" create "$dir" --computer-name BENCH01)
-  "$bin/qx-sandbox" manager start "$dir" >/dev/null
-}
 
 # Replays every logged tool run of a sandbox from a copy of its logs (each
 # argument list ends with "--"; the tools log again as they run).

@@ -5,20 +5,9 @@
 # both times and last `ratio R` (the large hive's time over the bare one's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=${QX_BUILD_ROOT:-build}
-[[ $root = /* ]] || root="$PWD/$root"
-bin="$root/linux/bin"
+# shellcheck source=bench/sandbox.sh
+source bench/sandbox.sh
 extra_keys="${BENCH_KEYS:-100000}"
-
-work=$(mktemp -d)
-cleanup() {
-  local d
-  for d in "$work"/s*; do "$bin/qx-sandbox" manager stop "$d" >/dev/null 2>&1 || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ns() { date +%s%N; }
 
 # Appends `count` keys of two values each, in the form the hive keeps.
 pad_hive() {
@@ -33,9 +22,8 @@ pad_hive() {
 # the nanoseconds each run took.
 timed_round() {
   local dir=$1 count=$2 start middle end
-  while IFS='=' read -r name value; do export "$name=$value"; done < <("$bin/qx-sandbox" create "$dir" --computer-name BENCH01)
+  fresh_sandbox "$dir"
   printf 'Bench-Password1\n' | "$bin/qx-sandbox" admin-password "$dir"
-  "$bin/qx-sandbox" manager start "$dir" >/dev/null
   pad_hive "$QX_SYSTEM_ROOT/registry.reg" "$count"
   start=$(now_ns)
   "$bin/znweb_config" -m Bench-Password1 -Z yes -K "$dir/runtime/etc/ldapkey.kdb" -N ldapcert -W Bench-Keyfile1 -q >/dev/null
