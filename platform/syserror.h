@@ -21,6 +21,7 @@ enum : uint32_t {
   kErrorDiskFull = 112,
   kErrorDirNotEmpty = 145,
   kErrorBusy = 170,
+  kErrorBadExeFormat = 193,
   kErrorFilenameExcedRange = 206,
   kErrorFileTooLarge = 223,
   kErrorAlreadyExists = 183,

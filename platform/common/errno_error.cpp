@@ -41,6 +41,8 @@ uint32_t WindowsErrorFromErrno(int error) {
       return kErrorTooManyOpenFiles;
     case EIO:
       return kErrorIoDevice;
+    case ENOEXEC:
+      return kErrorBadExeFormat;
     default:  // EACCES, EPERM, EISDIR and the rest: what Windows says to them
       return kErrorAccessDenied;
   }

@@ -24,6 +24,7 @@ std::optional<std::string> SystemErrorText(uint32_t code) {
       {kErrorDiskFull, "There is not enough space on the disk.\r\n"},
       {kErrorDirNotEmpty, "The directory is not empty.\r\n"},
       {kErrorBusy, "The requested resource is in use.\r\n"},
+      {kErrorBadExeFormat, "%1 is not a valid Win32 application.\r\n"},
       {kErrorFilenameExcedRange, "The filename or extension is too long.\r\n"},
       {kErrorFileTooLarge, "The file size exceeds the limit allowed and cannot be saved.\r\n"},
       {kErrorAlreadyExists, "Cannot create a file when that file already exists.\r\n"},

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/detail/errno_error.h"
 #include "platform/files.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"
@@ -24,19 +25,6 @@ namespace platform::service::posix {
 namespace {
 
 using platform::posix::UniqueFd;
-
-uint32_t WindowsCodeOf(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kErrorFileNotFound;
-    case EACCES:
-    case EPERM:
-      return kErrorAccessDenied;
-    default:
-      return kErrorInvalidParameter;
-  }
-}
 
 // Everything the new process needs, made before forking: after fork only
 // calls that are safe in a child of a threaded parent are made.
@@ -164,7 +152,7 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
 
   int execError = 0;
   if (read(errorRead.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError)) {
-    return WindowsCodeOf(execError);
+    return WindowsErrorFromErrno(execError);
   }
   return AwaitFirstReport(readyRead.get(), timeout);
 }

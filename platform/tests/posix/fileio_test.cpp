@@ -100,6 +100,7 @@ TEST(WindowsErrorFromErrno, FileErrorsGetTheirOwnWindowsCodes) {
       {EPERM, platform::kErrorAccessDenied},
       {ENOENT, platform::kErrorFileNotFound},
       {ENOTDIR, platform::kErrorPathNotFound},
+      {ENOEXEC, platform::kErrorBadExeFormat},
   };
   for (const auto& c : cases) {
     const uint32_t code = platform::WindowsErrorFromErrno(c.error);
