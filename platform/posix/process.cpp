@@ -14,6 +14,7 @@
 
 #include "platform/detail/errno_error.h"
 #include "platform/detail/error_result.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
@@ -37,8 +38,7 @@ std::string ResolveProgram(const std::string& token) {
   const auto slash = path.rfind('/');
   const bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
   if (slash == std::string::npos) {
-    const char* searchPath = std::getenv("PATH");
-    std::string dirs = searchPath != nullptr ? searchPath : "";
+    const std::string dirs = env::Get("PATH").value_or("");
     for (std::size_t start = 0; start <= dirs.size();) {
       const auto end = std::min(dirs.find(':', start), dirs.size());
       const std::string dir = dirs.substr(start, end - start);

@@ -1,13 +1,9 @@
 #include "platform/system.h"
 
-#include <cstdlib>
+#include "platform/env.h"
 
 namespace platform {
 
-std::string SystemRoot() {
-  const char* root = std::getenv("QX_SYSTEM_ROOT");
-  if (root != nullptr && *root != '\0') return root;
-  return "/var/lib/qx-system";
-}
+std::string SystemRoot() { return env::Get("QX_SYSTEM_ROOT").value_or("/var/lib/qx-system"); }
 
 }  // namespace platform

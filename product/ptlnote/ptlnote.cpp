@@ -28,9 +28,7 @@ int init_nlspath(void) {
   const std::optional<std::string> current = platform::env::Get("NLSPATH");
   const std::string installed = InstalledCatalogPath();
   if (current && current->find(installed) != std::string::npos) return 0;
-  platform::env::Set("NLSPATH", current && !current->empty()
-                                    ? *current + platform::catalog::MessagePathSeparator() + installed
-                                    : installed);
+  platform::env::Set("NLSPATH", current ? *current + platform::catalog::MessagePathSeparator() + installed : installed);
   return platform::env::Get("NLSPATH") ? 0 : 1;
 }
 

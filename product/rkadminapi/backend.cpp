@@ -61,7 +61,7 @@ Outcome Failure(Reason reason, std::string message) { return Outcome{0, reason, 
 
 std::optional<std::string> FindSandbox() {
   const auto configured = platform::env::Get("QX_SANDBOX");
-  if (configured && !configured->empty()) return platform::files::NativePath(*configured);
+  if (configured) return platform::files::NativePath(*configured);
   const auto runtime = RuntimePath();
   if (!runtime) return std::nullopt;
   return ParentFolder(platform::files::NativePath(*runtime));

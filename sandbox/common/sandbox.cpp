@@ -12,7 +12,7 @@ namespace sandbox {
 
 std::string Root() {
   const std::optional<std::string> env = platform::env::Get("QX_SANDBOX");
-  if (env && !env->empty()) return platform::files::NativePath(*env);
+  if (env) return platform::files::NativePath(*env);
   std::string dir = platform::files::SelfDirectory();
   for (int up = 0; up < 2; ++up) {
     const auto slash = dir.find_last_of("/\\");
