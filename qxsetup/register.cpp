@@ -30,19 +30,32 @@ std::optional<svc::Manager> OpenManager(const char* label) {
   return manager;
 }
 
-// Waits, in rounds of StopWaitMs, until the service reports stopped, for at
-// most StopWaitLimitMs of its latest wait hint. True once it has stopped (or
-// can no longer be read, which a service that went away cannot).
-bool AwaitStopped(svc::Service& service) {
+// Makes `attempt` again after pauses of StopWaitMs of the wait hint it last
+// gave, until it succeeds or StopWaitLimitMs of that hint has passed in all;
+// true once it succeeded.
+template <typename Attempt>  // bool(unsigned long* waitHintMs)
+bool RetryInStopRounds(Attempt attempt) {
+  unsigned long waitHintMs = 0;
   unsigned long waited = 0;
   for (;;) {
-    svc::Status status;
-    if (service.QueryStatus(&status) != 0 || status.state == svc::State::Stopped) return true;
-    if (waited >= StopWaitLimitMs(status.waitHintMs)) return false;
-    const unsigned long round = StopWaitMs(status.waitHintMs);
+    if (attempt(&waitHintMs)) return true;
+    if (waited >= StopWaitLimitMs(waitHintMs)) return false;
+    const unsigned long round = StopWaitMs(waitHintMs);
     ServiceWaitSleep(round);
     waited += round;
   }
+}
+
+// Waits until the service reports stopped, for as long as its latest wait
+// hint allows. True once it has stopped (or can no longer be read, which a
+// service that went away cannot).
+bool AwaitStopped(svc::Service& service) {
+  return RetryInStopRounds([&](unsigned long* waitHintMs) {
+    svc::Status status;
+    if (service.QueryStatus(&status) != 0 || status.state == svc::State::Stopped) return true;
+    *waitHintMs = status.waitHintMs;
+    return false;
+  });
 }
 
 // What became of the previous registration before it was deleted.
@@ -99,20 +112,17 @@ int StopAndDelete(svc::Manager& manager, Removal* removal, bool awaitsDeletion) 
 }
 
 // Creates the service; while a deleted one of the same name is still marked
-// for delete (its process or someone's handle keeps it), tries again in
-// rounds of StopWaitMs for at most StopWaitLimitMs of its wait hint.
+// for delete (its process or someone's handle keeps it), tries again for as
+// long as the deleted one's wait hint allows.
 std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const svc::Config& config,
                                                    unsigned long waitHintMs, uint32_t* error) {
-  unsigned long waited = 0;
-  for (;;) {
-    std::optional<svc::Service> service = manager.Create(config, error);
-    if (service || *error != platform::kErrorServiceMarkedForDelete || waited >= StopWaitLimitMs(waitHintMs)) {
-      return service;
-    }
-    const unsigned long round = StopWaitMs(waitHintMs);
-    ServiceWaitSleep(round);
-    waited += round;
-  }
+  std::optional<svc::Service> service;
+  RetryInStopRounds([&](unsigned long* hint) {
+    *hint = waitHintMs;
+    service = manager.Create(config, error);
+    return service || *error != platform::kErrorServiceMarkedForDelete;
+  });
+  return service;
 }
 
 // The executable path of the service, or an empty optional after telling
