@@ -1,7 +1,8 @@
 #include "platform/tests/folder_link.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files.h"
 
 namespace platform::testonly {
 
@@ -9,10 +10,6 @@ bool MakeFolderLink(const std::string& target, const std::string& link) {
   return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
-bool RemoveFolderLink(const std::string& link) {
-  struct stat status {};
-  if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-  return ::unlink(link.c_str()) == 0;
-}
+bool RemoveFolderLink(const std::string& link) { return !files::IsLink(link) || files::DeleteLink(link) == 0; }
 
 }  // namespace platform::testonly

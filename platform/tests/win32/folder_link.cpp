@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
@@ -61,19 +62,15 @@ bool MakeJunction(const std::wstring& target, const std::wstring& link) {
   return made;
 }
 
-bool IsReparsePoint(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // The host's name of a path under Wine; empty optional elsewhere.
-std::optional<std::string> UnixName(const std::wstring& path) {
+std::optional<std::string> UnixName(const std::string& path) {
   using UnixFileName = char*(CDECL*)(const WCHAR*);
   // Through void*: a function pointer of another type, as GetProcAddress gives.
   const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name");
   const auto toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(found));
-  if (toUnix == nullptr) return std::nullopt;
-  char* name = toUnix(path.c_str());
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  if (toUnix == nullptr || !wide) return std::nullopt;
+  char* name = toUnix(wide->c_str());
   if (name == nullptr) return std::nullopt;
   std::string unixName(name);
   HeapFree(GetProcessHeap(), 0, name);
@@ -98,16 +95,16 @@ bool RunOnHost(const std::string& command, const std::function<bool()>& done) {
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
-bool MakeHostLink(const std::wstring& target, const std::wstring& link) {
+bool MakeHostLink(const std::string& target, const std::string& link) {
   const std::optional<std::string> unixTarget = UnixName(target);
   const std::optional<std::string> unixLink = UnixName(link);
   return unixTarget && unixLink &&
-         RunOnHost("/bin/ln -s " + Quoted(*unixTarget) + " " + Quoted(*unixLink), [&] { return IsReparsePoint(link); });
+         RunOnHost("/bin/ln -s " + Quoted(*unixTarget) + " " + Quoted(*unixLink), [&] { return files::IsLink(link); });
 }
 
-bool RemoveHostLink(const std::wstring& link) {
+bool RemoveHostLink(const std::string& link) {
   const std::optional<std::string> unixLink = UnixName(link);
-  return unixLink && RunOnHost("/bin/rm -f " + Quoted(*unixLink), [&] { return !IsReparsePoint(link); });
+  return unixLink && RunOnHost("/bin/rm -f " + Quoted(*unixLink), [&] { return !files::IsLink(link); });
 }
 
 }  // namespace
@@ -116,19 +113,13 @@ bool MakeFolderLink(const std::string& target, const std::string& link) {
   const std::optional<std::wstring> wideTarget = win32::Widen(target);
   const std::optional<std::wstring> wideLink = win32::Widen(link);
   if (!wideTarget || !wideLink) return false;
-  return MakeJunction(*wideTarget, *wideLink) || MakeHostLink(*wideTarget, *wideLink);
+  return MakeJunction(*wideTarget, *wideLink) || MakeHostLink(target, link);
 }
 
-}  // namespace platform::testonly
-
-namespace platform::testonly {
-
 bool RemoveFolderLink(const std::string& link) {
-  const std::optional<std::wstring> wideLink = win32::Widen(link);
-  if (!wideLink) return false;
-  if (!IsReparsePoint(*wideLink)) return true;
+  if (!files::IsLink(link)) return true;
   // Under Wine the host removes it: Wine would look into the target.
-  return RemoveHostLink(*wideLink) || RemoveDirectoryW(wideLink->c_str());
+  return RemoveHostLink(link) || files::DeleteLink(link) == 0;
 }
 
 }  // namespace platform::testonly
