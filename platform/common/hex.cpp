@@ -1,18 +1,11 @@
 // The hex form of platform/crypto.h: the same on every system.
 #include "platform/crypto.h"
+#include "platform/detail/hex_digit.h"
 
 namespace platform::crypto {
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
-
-// The value of one hex digit, or -1.
-int DigitValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -31,8 +24,8 @@ std::optional<std::string> FromHex(std::string_view hex) {
   std::string bytes;
   bytes.reserve(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = DigitValue(hex[i]);
-    const int low = DigitValue(hex[i + 1]);
+    const int high = detail::HexDigitValue(hex[i]);
+    const int low = detail::HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes += static_cast<char>(high * 16 + low);
   }

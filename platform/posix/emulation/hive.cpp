@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/detail/hex_digit.h"
 #include "platform/detail/registry_data.h"
 
 namespace platform::posix {
@@ -29,18 +30,11 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<uint32_t> ParseHexNumber(std::string_view text, size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits) return std::nullopt;
   uint32_t value = 0;
   for (char c : text) {
-    const int digit = HexDigit(c);
+    const int digit = detail::HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<uint32_t>(digit);
   }
