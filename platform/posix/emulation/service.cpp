@@ -24,6 +24,8 @@ namespace platform::service {
 namespace fs = std::filesystem;
 using platform::detail::SetError;
 using posix::ChannelStatus;
+using posix::MarkedForDeletion;
+using posix::RemoveService;
 
 namespace {
 
@@ -31,8 +33,6 @@ namespace {
 // service to handle it, as the Windows manager does.
 constexpr std::chrono::milliseconds kServiceTimeout{30000};
 constexpr std::chrono::milliseconds kControlPoll{10};
-
-bool MarkedForDeletion(const std::string& dir) { return fs::exists(dir + posix::kDeletedMarker); }
 
 // The state as a caller sees it: a service whose process has ended is
 // stopped, whatever it last reported.
@@ -43,12 +43,6 @@ ChannelStatus CurrentStatus(const std::string& dir) {
   ChannelStatus starting;
   starting.status.state = State::StartPending;
   return starting;
-}
-
-void RemoveService(const std::wstring& name) {
-  platform::registry::DeleteKeyTree(posix::ConfigKey(name));
-  std::error_code ignored;
-  fs::remove_all(posix::RunStateDir(name), ignored);
 }
 
 // Completes a deletion that waited for the service's process to end, when

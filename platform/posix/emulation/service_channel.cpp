@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cwctype>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/files.h"
 #include "platform/posix/text.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 
 namespace platform::service::posix {
@@ -55,6 +57,17 @@ bool ProcessAlive(const std::string& dir) {
   const platform::posix::UniqueFd fd(open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return false;
   return flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+}
+
+bool MarkedForDeletion(const std::string& dir) {
+  std::error_code ignored;
+  return std::filesystem::exists(dir + kDeletedMarker, ignored);
+}
+
+void RemoveService(const std::wstring& name) {
+  platform::registry::DeleteKeyTree(ConfigKey(name));
+  std::error_code ignored;
+  std::filesystem::remove_all(RunStateDir(name), ignored);
 }
 
 }  // namespace platform::service::posix

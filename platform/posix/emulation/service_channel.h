@@ -49,5 +49,8 @@ bool ProcessAlive(const std::string& dir);
 // The file in the run-state folder that marks a service deleted while its
 // process still ran; the deletion completes once the process has ended.
 constexpr const char* kDeletedMarker = "/deleted";
+bool MarkedForDeletion(const std::string& dir);
+// Takes the service away: its configuration key and its run-state folder.
+void RemoveService(const std::wstring& name);
 
 }  // namespace platform::service::posix

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,7 +16,6 @@
 #include "platform/detail/service_ending.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/registry.h"
 
 namespace platform::service {
 
@@ -119,10 +117,7 @@ class Host : public StatusReporter {
 // A service deleted while it ran goes as soon as it has ended, as on
 // Windows, not only when someone next opens it.
 void FinishDeletionIfMarked(const std::wstring& name, const std::string& dir) {
-  if (::access((dir + posix::kDeletedMarker).c_str(), F_OK) != 0) return;
-  platform::registry::DeleteKeyTree(posix::ConfigKey(name));
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+  if (posix::MarkedForDeletion(dir)) posix::RemoveService(name);
 }
 
 }  // namespace
