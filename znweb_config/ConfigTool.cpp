@@ -1,7 +1,6 @@
 #include "znweb_config/ConfigTool.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "messages/catalog_text.h"
 #include "messages/display.h"
@@ -46,14 +45,13 @@ bool ConfigTool::OpenCatalog() {
 // The runtime key also decides the registry view of every product key of
 // the run.
 bool ConfigTool::ReadRuntimePath() {
-  char* path = GetRegistryStringA(qx::kRuntimeKey, "Path", SelectProductView());
-  if (path == nullptr) {
+  const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", SelectProductView());
+  if (!path) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
     win32_catclose();
     return false;
   }
-  state_.runtimePath = ForwardSlashPath(path);
-  std::free(path);
+  state_.runtimePath = ForwardSlashPath(*path);
   return true;
 }
 
