@@ -93,7 +93,11 @@ Outcome Apply(const std::string& root, const std::function<Outcome(authz::Databa
   if (outcome.value != 1) return outcome;
   const bool stored = platform::files::UpdateLocked(
       authz::DatabasePath(root), [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        auto database = current ? authz::Parse(*current) : authz::Fresh();
+        if (!current) {
+          outcome = Failure(kStorage, "The authorization database is missing.");
+          return std::nullopt;
+        }
+        auto database = authz::Parse(*current);
         if (!database) {
           outcome = Failure(kStorage, "The authorization database is damaged.");
           return std::nullopt;

@@ -47,10 +47,9 @@ Outcome CheckManager(const std::string& root);
 // but only while the server answers), kUnavailable when it does not answer.
 Outcome CheckLogin(const std::string& root, const char* user, const char* password);
 
-// Runs `change` on the current database (a fresh one when there is none yet)
-// and writes the database back when the outcome says it changed. The write
-// replaces the file whole, so a writer that dies leaves the old or the new
-// database.
+// Runs `change` on the current database (a missing one is a failure: the
+// product's management server always has its database) and writes the database back when the outcome says it changed.
+// The write replaces the file whole, so a writer that dies leaves the old or the new database.
 Outcome Apply(const std::string& root, const std::function<Outcome(authz::Database&)>& change);
 
 }  // namespace rkadmin

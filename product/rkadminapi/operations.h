@@ -1,6 +1,10 @@
 // The administration calls as changes of the authorization database. Each
 // gives Success or a Failure with its reason; a name that is already taken
-// fails with kExists, one that is missing with kNotFound.
+// fails with kExists, one that is missing (a group, user, ACL or object the
+// registry or the database does not hold) with kNotFound, and an argument
+// the product does not take (a malformed DN, an unknown permission letter or
+// object type) with kInvalid. Users and groups may be named in the forms the
+// registry knows (authz::LocalName).
 #pragma once
 
 #include <string>
@@ -13,13 +17,15 @@ using rkadmin::authz::Database;
 
 // Copies the group's DN out when it exists.
 Outcome GetGroup(const Database& database, const std::string& group, std::string& dn);
-Outcome CreateGroup(Database& database, const std::string& group, const std::string& dn);
+// `dn` names the new registry entry: "cn=" and `cn` (which is the group's
+// name), then the registry's group container.
+Outcome CreateGroup(Database& database, const std::string& group, const std::string& dn, const std::string& cn);
 Outcome SetGroupDescription(Database& database, const std::string& group, const std::string& description);
 Outcome AddMember(Database& database, const std::string& group, const std::string& principal);
 Outcome RemoveMember(Database& database, const std::string& group, const std::string& principal);
 
-// Object spaces are absolute names ("/Sendral"); a protected object lies
-// below one of them.
+// Object spaces are absolute names ("/Sendral") of type 10; a protected
+// object (type 5) lies below one of them.
 Outcome CreateObjectSpace(Database& database, const std::string& name, int type, const std::string& description);
 Outcome CreateObject(Database& database, const std::string& name, int type, const std::string& description);
 Outcome AttachAcl(Database& database, const std::string& object, const std::string& acl);
@@ -28,6 +34,8 @@ Outcome DeleteObject(Database& database, const std::string& object);
 
 Outcome CreateAcl(Database& database, const std::string& acl);
 Outcome SetAclDescription(Database& database, const std::string& acl, const std::string& description);
+// Permission letters are those of the product's default permission set,
+// each at most once.
 enum class EntryKind { Group, User };
 Outcome SetAclEntry(Database& database, const std::string& acl, EntryKind kind, const std::string& who,
                     const std::string& letters);

@@ -107,9 +107,9 @@ int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group
   return result;
 }
 
-int qxadmin_group_create2(qxadmin_context* context, const char* group, const char* dn, const char* /*cn*/,
+int qxadmin_group_create2(qxadmin_context* context, const char* group, const char* dn, const char* cn,
                           const char* /*container*/, qxadmin_response** response) {
-  return Call(context, {group, dn}, response, [&](Database& db) { return ops::CreateGroup(db, group, dn); });
+  return Call(context, {group, dn, cn}, response, [&](Database& db) { return ops::CreateGroup(db, group, dn, cn); });
 }
 
 int qxadmin_group_setdescription(qxadmin_context* context, const char* group, const char* description,

@@ -8,6 +8,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 
 namespace sandbox {
@@ -47,10 +48,20 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
-bool IsAdministrator(const std::string& user) {
-  if (user == kUser || EqualsIgnoringCase(user, kUserDn)) return true;
-  const std::string qualified = std::string(kUser) + "@";
-  return user.size() > qualified.size() && user.compare(0, qualified.size(), qualified) == 0;
+bool IsAdministrator(const std::string& user) { return user == kUser || EqualsIgnoringCase(user, kUserDn); }
+
+bool VerifyPassword(const std::string& root, const std::string& password) {
+  const auto content = platform::files::ReadAll(StorePath(root));
+  if (!content) return false;
+  const auto stored = ParseStore(*content);
+  if (!stored) return false;
+  const auto hash = platform::crypto::Pbkdf2Sha256(password, stored->salt, stored->iterations, stored->hash.size());
+  return hash && platform::crypto::ConstantTimeEqual(*hash, stored->hash);
+}
+
+bool IsLoginOfAdministrator(const std::string& root, const std::string& user) {
+  const auto database = rkadmin::authz::Load(root);
+  return database && rkadmin::authz::IsAdministratorLogin(database->registry, user);
 }
 
 }  // namespace
@@ -67,19 +78,29 @@ bool SetAdministratorPassword(const std::string& root, const std::string& passwo
 }
 
 bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password) {
-  if (!IsAdministrator(user)) return false;
-  const auto content = platform::files::ReadAll(StorePath(root));
-  if (!content) return false;
-  const auto stored = ParseStore(*content);
-  if (!stored) return false;
-  const auto hash = platform::crypto::Pbkdf2Sha256(password, stored->salt, stored->iterations, stored->hash.size());
-  return hash && platform::crypto::ConstantTimeEqual(*hash, stored->hash);
+  return IsAdministrator(user) && VerifyPassword(root, password);
 }
 
 std::string AnswerManagerRequest(const std::string& root, const std::string& request) {
   const auto login = rkadmin::manager::ParseLoginRequest(request);
-  const bool accepted = login && VerifyAdministrator(root, login->user, login->password);
+  const bool accepted = login && IsLoginOfAdministrator(root, login->user) && VerifyPassword(root, login->password);
   return accepted ? rkadmin::manager::kAccepted : rkadmin::manager::kRefused;
+}
+
+bool SetServerIdentity(const std::string& root, const std::string& label, bool registered) {
+  bool done = false;
+  const bool stored = platform::files::UpdateLocked(
+      rkadmin::authz::DatabasePath(root), [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        auto database = current ? rkadmin::authz::Parse(*current) : std::nullopt;
+        if (!database) return std::nullopt;
+        const std::string principal = rkadmin::authz::ServerPrincipal(database->registry, label);
+        done = true;
+        const bool changed = registered ? rkadmin::authz::AddUser(*database, principal)
+                                        : rkadmin::authz::RemoveUser(*database, principal);
+        if (!changed) return std::nullopt;
+        return rkadmin::authz::Serialize(*database);
+      });
+  return stored && done;
 }
 
 }  // namespace sandbox

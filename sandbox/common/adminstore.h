@@ -19,15 +19,22 @@ constexpr uint32_t kAdministratorHashIterations = 100000;
 bool SetAdministratorPassword(const std::string& root, const std::string& password,
                               uint32_t iterations = kAdministratorHashIterations);
 
-// True when `user` names the administrator ("sec_master", "sec_master@DOMAIN"
-// or the DN "cn=SecurityMaster,secAuthority=Default") and `password` matches
-// the stored hash. False for anything else, a missing or damaged store
-// included.
+// True when `user` names the administrator the way the runtime's tools take
+// it ("sec_master" or the DN "cn=SecurityMaster,secAuthority=Default") and
+// `password` matches the stored hash. False for anything else, a missing or
+// damaged store included.
 bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password);
 
 // The management server's answer to one request (product/rkadminapi/store/
-// manager.h): accepted for a login request that VerifyAdministrator accepts,
-// refused for any other request.
+// manager.h): accepted for a login request that names the administrator as
+// the sandbox's user registry knows it (authz::IsAdministratorLogin) with
+// the right password, refused for any other request.
 std::string AnswerManagerRequest(const std::string& root, const std::string& request);
+
+// Registers the server's identity that a tool was given as its name
+// (`label`, "sendrald/host1") in the sandbox's user registry, or with
+// `registered` false removes it (and its memberships and ACL entries). True
+// when the database holds the wanted state.
+bool SetServerIdentity(const std::string& root, const std::string& label, bool registered);
 
 }  // namespace sandbox

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
 #include "sandbox/qx-sandbox/command.h"
@@ -135,6 +136,18 @@ std::string ActiveDirConf(const Settings& settings) {
          "domain = dc=corp,dc=example\n";
 }
 
+// The management server's database as a fresh runtime installation over the
+// chosen registry has it.
+std::string AuthorizationDatabase(const Settings& settings) {
+  rkadmin::authz::Registry registry;
+  registry.kind = settings.registry;
+  if (settings.registry == "active_directory") {
+    registry.domain = "corp.example";
+    registry.multiDomain = settings.multiDomain;
+  }
+  return rkadmin::authz::Serialize(rkadmin::authz::Fresh(registry));
+}
+
 // A server configuration template with a line for every key the
 // configuration program rewrites, in the shapes it must cope with: indented,
 // commented out, and an active "ssl-enabled =" line whose next line is kept.
@@ -186,6 +199,8 @@ bool WriteFiles(const Settings& settings, uint16_t port) {
          write(dir / "runtime/etc/ldap.conf", LdapConf()) &&
          write(dir / "runtime/etc/activedir.conf", ActiveDirConf(settings)) &&
          write(dir / "sendral/etc/sendrald.conf.template", ServerTemplate()) &&
+         platform::files::WriteAtomically(rkadmin::authz::DatabasePath(dir.u8string()),
+                                          AuthorizationDatabase(settings)) &&
          platform::files::WriteAtomically(rkadmin::manager::AddressFile(dir.u8string()),
                                           rkadmin::manager::AddressText({"127.0.0.1", port}));
 }

@@ -35,7 +35,7 @@ TEST(SandboxCommands, EmptyPasswordIsRefused) {
 
 TEST(SandboxCommands, ListingShowsTheStoredDatabase) {
   qxtest::TempDir dir;
-  rkadmin::authz::Database db = rkadmin::authz::Fresh();
+  rkadmin::authz::Database db = rkadmin::authz::Fresh(rkadmin::authz::Registry{});
   db.groups.at("sendral-servers").members.insert("sendrald/host1");
   dir.Write("manager/authz.db", rkadmin::authz::Serialize(db));
   const auto run = platform::capture::Run(SandboxCommand("authz list \"" + dir.Path() + "\""));
@@ -43,8 +43,8 @@ TEST(SandboxCommands, ListingShowsTheStoredDatabase) {
   EXPECT_EQ(run->exitCode, 0u) << run->err;
   std::string listing = run->out;
   listing.erase(std::remove(listing.begin(), listing.end(), '\r'), listing.end());
-  EXPECT_NE(listing.find("group sendral-servers\n"), std::string::npos) << run->out;
-  EXPECT_NE(listing.find("  member: sendrald/host1\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\ngroup: sendral-servers\n"), std::string::npos) << run->out;
+  EXPECT_NE(listing.find("\ngroup sendral-servers member: sendrald/host1\n"), std::string::npos) << listing;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Stand-in for the runtime's SSL configuration tool "tlsbind.exe":
-//   tlsbind.exe -config -f CONF -d DIR ... creates DIR/sendrald.kdb and
-//   DIR/sendrald.sth;
-//   tlsbind.exe -unconfig -f CONF ... removes them from the keytabs folder of
-//   the server installation CONF belongs to (CONF/../../keytabs).
+//   tlsbind.exe -config -f CONF -d DIR -n LABEL ... creates DIR/sendrald.kdb
+//   and DIR/sendrald.sth and registers the server's identity LABEL with the
+//   management server;
+//   tlsbind.exe -unconfig -f CONF -n LABEL ... removes them from the keytabs
+//   folder of the server installation CONF belongs to (CONF/../../keytabs)
+//   and the server's identity from the management server.
 // control/tlsbind.exe.ctl "exit=N" answers N and does nothing.
 #include <cstdio>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "sandbox/common/adminstore.h"
 #include "sandbox/common/sandbox.h"
 
 namespace {
@@ -45,16 +48,17 @@ int Configure(const std::vector<std::string>& args) {
   const bool written =
       platform::files::WriteAtomically(*dir + "/sendrald.kdb", "stand-in key database " + *label + "\n") &&
       platform::files::WriteAtomically(*dir + "/sendrald.sth", "stand-in stash\n");
-  return written ? 0 : 1;
+  return written && sandbox::SetServerIdentity(sandbox::Root(), *label, true) ? 0 : 1;
 }
 
 int Unconfigure(const std::vector<std::string>& args) {
   const auto conf = OptionValue(args, "-f");
-  if (!conf) return 2;
+  const auto label = OptionValue(args, "-n");
+  if (!conf || !label) return 2;
   const std::string keytabs = ParentOf(ParentOf(*conf)) + "/keytabs";
   platform::files::DeleteFile(keytabs + "/sendrald.kdb");
   platform::files::DeleteFile(keytabs + "/sendrald.sth");
-  return 0;
+  return sandbox::SetServerIdentity(sandbox::Root(), *label, false) ? 0 : 1;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/machinelock.h"
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
+#include "tests/e2e/authorization_listing.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
@@ -66,6 +67,7 @@ class ConfigureThenUnconfigure : public ::testing::TestWithParam<ConfigureCase> 
 TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   const ConfigureCase& c = GetParam();
   Sandbox sandbox(c.createArgs);
+  const std::string fresh = sandbox.Authorization();
   const auto config = sandbox.Config(c.configArgs);
   ASSERT_EQ(config.exitCode, 0u) << config.out << config.err;
   EXPECT_EQ(sandbox.Configured(), "Yes");
@@ -87,14 +89,14 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   EXPECT_EQ(sandbox.Runs("LedraInit.exe").size(), c.ldap ? 2u : 0u);
   EXPECT_TRUE(Contains(config.out, "-P \"******\"")) << config.out;
 
-  const std::string objects = sandbox.Authorization();
-  EXPECT_TRUE(Contains(objects, "/Sendral/web01")) << objects;
+  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, true);
 
   const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(deconfig.exitCode, 0u) << deconfig.out << deconfig.err;
   EXPECT_EQ(sandbox.Configured(), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
-  EXPECT_FALSE(Contains(sandbox.Authorization(), "/Sendral/web01"));
+  EXPECT_EQ(deconfig.err, "");
+  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, false);
   EXPECT_FALSE(sandbox.Read("sendral/keytabs/sendrald.kdb").has_value());
 
   const auto remove = sandbox.Unconfig("-q");

@@ -1,6 +1,7 @@
 #include "product/rkadminapi/store/authzdb.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -93,6 +94,20 @@ std::optional<int> ParseType(const std::string& text) {
   return std::atoi(text.c_str());
 }
 
+constexpr const char* kMultiDomain = "multi-domain";
+constexpr const char* kSingleDomain = "single-domain";
+constexpr const char* kAdministrator = "sec_master";
+
+void SerializeDirectory(const Database& database, std::string& out) {
+  const Registry& registry = database.registry;
+  out += Record({"registry", registry.kind, registry.domain, registry.multiDomain ? kMultiDomain : kSingleDomain});
+  for (const auto& user : database.users) out += Record({"user", user});
+}
+
+bool IsRegistryKind(const std::string& kind) {
+  return kind == "ldap" || kind == "active_directory" || kind == "merrow";
+}
+
 void SerializeGroups(const Database& database, std::string& out) {
   for (const auto& [name, group] : database.groups) out += Record({"group", name, group.dn, group.description});
   for (const auto& [name, group] : database.groups) {
@@ -120,6 +135,7 @@ void SerializeObjects(const Database& database, std::string& out) {
 // Applies one record to the database; false when it is not a valid record.
 bool ApplyRecord(const Fields& f, Database& database) {
   const std::string& kind = f[0];
+  if (kind == "user" && f.size() == 2) return database.users.insert(f[1]).second;
   if (kind == "group" && f.size() == 4) {
     return database.groups.emplace(f[1], Group{f[2], f[3], {}}).second;
   }
@@ -144,43 +160,112 @@ bool ApplyRecord(const Fields& f, Database& database) {
   return false;
 }
 
+// Each fact a line of its own, led by what it belongs to.
+void DescribeDirectory(const Database& database, std::ostringstream& out) {
+  const Registry& registry = database.registry;
+  out << "registry: " << registry.kind << "\n";
+  if (!registry.domain.empty()) {
+    out << "registry domain: " << registry.domain << (registry.multiDomain ? " (multi-domain)" : "") << "\n";
+  }
+  for (const auto& user : database.users) out << "user: " << user << "\n";
+}
+
 void DescribeGroups(const Database& database, std::ostringstream& out) {
   for (const auto& [name, group] : database.groups) {
-    out << "group " << name << "\n";
-    if (!group.dn.empty()) out << "  dn: " << group.dn << "\n";
-    if (!group.description.empty()) out << "  description: " << group.description << "\n";
-    for (const auto& member : group.members) out << "  member: " << member << "\n";
+    const std::string lead = "group " + name;
+    out << "group: " << name << "\n";
+    if (!group.dn.empty()) out << lead << " dn: " << group.dn << "\n";
+    if (!group.description.empty()) out << lead << " description: " << group.description << "\n";
+    for (const auto& member : group.members) out << lead << " member: " << member << "\n";
   }
 }
 
 void DescribeAcls(const Database& database, std::ostringstream& out) {
   for (const auto& [name, acl] : database.acls) {
-    out << "acl " << name << "\n";
-    if (!acl.description.empty()) out << "  description: " << acl.description << "\n";
-    for (const auto& [who, letters] : acl.groups) out << "  group " << who << ": " << letters << "\n";
-    for (const auto& [who, letters] : acl.users) out << "  user " << who << ": " << letters << "\n";
-    if (acl.anyOther) out << "  any-other: " << *acl.anyOther << "\n";
-    if (acl.unauthenticated) out << "  unauthenticated: " << *acl.unauthenticated << "\n";
+    const std::string lead = "acl " + name;
+    out << "acl: " << name << "\n";
+    if (!acl.description.empty()) out << lead << " description: " << acl.description << "\n";
+    for (const auto& [who, letters] : acl.groups) out << lead << " group " << who << ": " << letters << "\n";
+    for (const auto& [who, letters] : acl.users) out << lead << " user " << who << ": " << letters << "\n";
+    if (acl.anyOther) out << lead << " any-other: " << *acl.anyOther << "\n";
+    if (acl.unauthenticated) out << lead << " unauthenticated: " << *acl.unauthenticated << "\n";
   }
 }
 
 void DescribeObjects(const Database& database, std::ostringstream& out) {
   for (const auto& [name, object] : database.objects) {
-    out << (object.objectSpace ? "objectspace " : "object ") << name << "\n";
-    out << "  type: " << object.type << "\n";
-    if (!object.description.empty()) out << "  description: " << object.description << "\n";
-    if (!object.acl.empty()) out << "  acl: " << object.acl << "\n";
+    const std::string kind = object.objectSpace ? "objectspace" : "object";
+    const std::string lead = kind + " " + name;
+    out << kind << ": " << name << "\n";
+    out << lead << " type: " << object.type << "\n";
+    if (!object.description.empty()) out << lead << " description: " << object.description << "\n";
+    if (!object.acl.empty()) out << lead << " acl: " << object.acl << "\n";
   }
 }
 
 }  // namespace
 
-Database Fresh() {
-  const auto group = [](const std::string& name, const std::string& description, std::set<std::string> members = {}) {
-    return std::make_pair(
-        name, Group{"cn=" + name + ",cn=SecurityGroups,secAuthority=Default", description, std::move(members)});
+std::string GroupContainer(const Registry& registry) {
+  if (registry.kind != "active_directory") return "cn=SecurityGroups,secAuthority=Default";
+  std::string container = "cn=Users";
+  std::size_t start = 0;
+  while (start <= registry.domain.size()) {
+    const auto dot = registry.domain.find('.', start);
+    const auto label = registry.domain.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!label.empty()) container += ",dc=" + label;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return container;
+}
+
+std::optional<std::string> LocalName(const Registry& registry, const std::string& name) {
+  const auto at = name.find('@');
+  if (at == std::string::npos) return name;
+  const std::string domain = name.substr(at + 1);
+  const bool ownDomain = domain == registry.domain || domain == registry.domain + ".";
+  if (registry.kind != "active_directory" || !registry.multiDomain || !ownDomain || at == 0) return std::nullopt;
+  return name.substr(0, at);
+}
+
+bool IsAdministratorLogin(const Registry& registry, const std::string& user) {
+  return LocalName(registry, user) == std::string(kAdministrator);
+}
+
+std::string ServerPrincipal(const Registry& registry, const std::string& label) {
+  std::string principal = label;
+  if (registry.kind == "active_directory") {
+    for (char& c : principal) {
+      if (c == '/') c = '-';
+    }
+  }
+  return principal;
+}
+
+bool AddUser(Database& database, const std::string& user) {
+  return !user.empty() && database.users.insert(user).second;
+}
+
+bool RemoveUser(Database& database, const std::string& user) {
+  if (database.users.erase(user) == 0) return false;
+  for (auto& [name, group] : database.groups) group.members.erase(user);
+  for (auto& [name, acl] : database.acls) {
+    for (auto entry = acl.users.begin(); entry != acl.users.end();) {
+      entry = LocalName(database.registry, entry->first) == user ? acl.users.erase(entry) : std::next(entry);
+    }
+  }
+  return true;
+}
+
+Database Fresh(const Registry& registry) {
+  const std::string container = GroupContainer(registry);
+  const auto group = [&container](const std::string& name, const std::string& description,
+                                  std::set<std::string> members = {}) {
+    return std::make_pair(name, Group{"cn=" + name + "," + container, description, std::move(members)});
   };
   Database database;
+  database.registry = registry;
+  database.users = {kAdministrator};
   database.groups = {
       group("securitygroup", "Security administrators", {"sec_master"}),
       group("qx-admin", "Administrators of the access-management servers", {"sec_master"}),
@@ -194,6 +279,7 @@ Database Fresh() {
 
 std::string Serialize(const Database& database) {
   std::string out = std::string(kHeader) + "\n";
+  SerializeDirectory(database, out);
   SerializeGroups(database, out);
   SerializeAcls(database, out);
   SerializeObjects(database, out);
@@ -204,7 +290,15 @@ std::optional<Database> Parse(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kHeader) return std::nullopt;
+  // The registry comes first: every other record is read in its terms.
+  if (!std::getline(lines, line)) return std::nullopt;
+  const auto registry = SplitRecord(line);
+  if (!registry || registry->size() != 4 || (*registry)[0] != "registry" || !IsRegistryKind((*registry)[1]) ||
+      ((*registry)[3] != kMultiDomain && (*registry)[3] != kSingleDomain)) {
+    return std::nullopt;
+  }
   Database database;
+  database.registry = Registry{(*registry)[1], (*registry)[2], (*registry)[3] == kMultiDomain};
   while (std::getline(lines, line)) {
     if (line.empty()) continue;
     const auto fields = SplitRecord(line);
@@ -216,15 +310,14 @@ std::optional<Database> Parse(const std::string& text) {
 std::string DatabasePath(const std::string& root) { return root + "/manager/authz.db"; }
 
 std::optional<Database> Load(const std::string& root) {
-  const std::string path = DatabasePath(root);
-  if (!platform::files::IsRegularFile(path)) return Fresh();
-  const auto content = platform::files::ReadAll(path);
+  const auto content = platform::files::ReadAll(DatabasePath(root));
   if (!content) return std::nullopt;
   return Parse(*content);
 }
 
 std::string Describe(const Database& database) {
   std::ostringstream out;
+  DescribeDirectory(database, out);
   DescribeGroups(database, out);
   DescribeAcls(database, out);
   DescribeObjects(database, out);

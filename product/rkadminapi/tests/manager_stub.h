@@ -1,4 +1,6 @@
-// A sandbox folder with an administrator password and the sandbox's own
+// A sandbox folder with an administrator password, an authorization
+// database over an LDAP registry that holds the server "sendrald/host1" (as
+// the runtime's SSL configuration tool registers it), and the sandbox's own
 // management server answering in a thread of the test, for tests of the
 // stand-in administration library.
 #pragma once
@@ -11,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "sandbox/common/adminstore.h"
 #include "tests/support/testsupport.h"
@@ -37,6 +40,14 @@ class SandboxWithManager {
       });
     }
     passwordSet_ = sandbox::SetAdministratorPassword(dir_.Path(), kPassword, kIterations);
+    UseRegistry(rkadmin::authz::Registry{});
+  }
+
+  // Starts the database afresh over `registry`, with the server registered.
+  void UseRegistry(const rkadmin::authz::Registry& registry) const {
+    auto database = rkadmin::authz::Fresh(registry);
+    rkadmin::authz::AddUser(database, rkadmin::authz::ServerPrincipal(registry, "sendrald/host1"));
+    dir_.Write("manager/authz.db", rkadmin::authz::Serialize(database));
   }
 
   ~SandboxWithManager() { StopManager(); }
