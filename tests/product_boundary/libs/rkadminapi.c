@@ -35,7 +35,7 @@ int qxadmin_group_create2(void* context, const char* group, const char* dn, cons
 }
 
 /* The calls of the form (context, text, text, response). */
-#define TWO_TEXTS(name)                                                            \
+#define TWO_TEXTS(name)                                                             \
   int name(void* context, const char* first, const char* second, void** response) { \
     (void)context, (void)first, (void)second;                                       \
     return fail("rkadminapi " #name, response);                                     \
@@ -48,8 +48,7 @@ TWO_TEXTS(qxadmin_acl_setdescription)
 TWO_TEXTS(qxadmin_acl_setanyother)
 TWO_TEXTS(qxadmin_acl_setunauth)
 
-int qxadmin_objectspace_create(void* context, const char* name, int type, const char* description,
-                               void** response) {
+int qxadmin_objectspace_create(void* context, const char* name, int type, const char* description, void** response) {
   (void)context, (void)name, (void)type, (void)description;
   return fail("rkadminapi qxadmin_objectspace_create", response);
 }
@@ -69,8 +68,7 @@ int qxadmin_acl_create(void* context, const char* acl, void** response) {
   return fail("rkadminapi qxadmin_acl_create", response);
 }
 
-int qxadmin_acl_setgroup(void* context, const char* acl, const char* group, const char* permissions,
-                         void** response) {
+int qxadmin_acl_setgroup(void* context, const char* acl, const char* group, const char* permissions, void** response) {
   (void)context, (void)acl, (void)group, (void)permissions;
   return fail("rkadminapi qxadmin_acl_setgroup", response);
 }
