@@ -1,9 +1,9 @@
-# The version the programs carry in their version resource.
-set(QX_VERSION "4.1.0.0")
+# The version the programs carry in their version resource: the project's.
+set(QX_VERSION ${PROJECT_VERSION})
 
 # One of the two programs: qxlib and the administration library stand-in.
-# (Every executable of the Windows build links statically: the toolchain file
-# sets it.) On Windows it carries an application manifest (administrator
+# (Every executable of the Windows build links the compiler's runtime
+# statically: the toolchain file sets it. The product's libraries are DLLs.) On Windows it carries an application manifest (administrator
 # rights, the supported Windows versions, UTF-8 as its ANSI code page) and a
 # version resource, built by the resource compiler.
 function(qx_add_program name description)
@@ -14,7 +14,11 @@ function(qx_add_program name description)
     qx_add_windows_resources(${name} "${description}" requireAdministrator)
     add_test(NAME ${name}_resources
       COMMAND ${CMAKE_COMMAND} -DRC=${CMAKE_RC_COMPILER} -DPROGRAM=$<TARGET_FILE:${name}>
-              -DDESCRIPTION=${description} -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_resources.cmake)
+              -DDESCRIPTION=${description} -DVERSION=${QX_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_resources.cmake)
+    # The product's DLLs as the product ships them, mbfmt1 by ordinal.
+    add_test(NAME ${name}_imports
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${name}>
+              -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_imports.cmake)
   endif()
 endfunction()
 

@@ -4,14 +4,27 @@
 // text only when its conversions match those of the built-in default.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
+
+#include "product/mbfmt1/mbfmt1.h"
 
 namespace qx {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string
-Format(const char* format, ...);
+// The library formats into a buffer only with its variadic call (it has no
+// va_list form), so the arguments are passed on as they came: numbers and
+// pointers, as printf takes them (texts as const char*).
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)&&...),
+                "printf arguments are numbers and pointers");
+  const int length = mbfmt_snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return {};
+  std::string result(static_cast<std::size_t>(length) + 1, '\0');
+  mbfmt_snprintf(result.data(), result.size(), format, args...);
+  result.resize(static_cast<std::size_t>(length));
+  return result;
+}
 
 }  // namespace qx

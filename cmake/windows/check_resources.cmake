@@ -1,6 +1,7 @@
 # Checks the resources a program carries: decompiles them with the resource
 # compiler and looks for what the manifest and the version resource must say.
-# Run with -DRC=<windres> -DPROGRAM=<exe> -DDESCRIPTION=<file description>.
+# Run with -DRC=<windres> -DPROGRAM=<exe> -DDESCRIPTION=<file description>
+# -DVERSION=<the project's version>.
 execute_process(COMMAND ${RC} -i ${PROGRAM} -O rc OUTPUT_VARIABLE resources RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot read the resources of ${PROGRAM}")
@@ -14,7 +15,8 @@ foreach(expected
     "<supportedOS Id={8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}/>"
     "ProductName,Hallgard Sendral"
     "FileDescription,${DESCRIPTION}"
-    "ProductVersion,4.1.0.0")
+    "ProductVersion,${VERSION}"
+    "FileVersion,${VERSION}")
   string(REPLACE " " "" wanted "${expected}")
   string(FIND "${compact}" "${wanted}" at)
   if(at EQUAL -1)

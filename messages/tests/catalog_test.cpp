@@ -129,7 +129,10 @@ TEST_F(Catalog, CheckHoldsWhateverTheLibraryHandsOut) {
 }
 
 // Windows sets none of the locale variables: the user's interface language
-// chooses the catalog then, and only then.
+// chooses the catalog then, and only then. The catalog library finds its file
+// through the platform layer's search; the test answers that layer's
+// question for the language, and searches through it too (on Windows the
+// library is a DLL with its own copy of the layer, out of the test's reach).
 TEST_F(Catalog, UserInterfaceLanguageChoosesWhenNoVariableIsSet) {
   ASSERT_EQ(init_nlspath(), 0);
   const struct {
@@ -144,9 +147,10 @@ TEST_F(Catalog, UserInterfaceLanguageChoosesWhenNoVariableIsSet) {
   for (const auto& c : cases) {
     qxtest::ScopedEnv lang("LANG", c.lang);
     platform::catalog::SetUiLocaleQuery([&] { return c.uiLocale; });
-    ASSERT_EQ(Open(), 0);
-    EXPECT_STREQ(win32_catgets(MSG_ERROR), c.error) << c.lang.value_or("-") << " / " << c.uiLocale.value_or("-");
-    win32_catclose();
+    std::optional<platform::catalog::Catalog> file;
+    ASSERT_EQ(platform::catalog::Catalog::Open(kCatalogName, &file), platform::catalog::OpenStatus::Opened);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Message(1, MSG_ERROR), c.error) << c.lang.value_or("-") << " / " << c.uiLocale.value_or("-");
   }
   platform::catalog::SetUiLocaleQuery(nullptr);
 }

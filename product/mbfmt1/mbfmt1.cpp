@@ -3,13 +3,10 @@
 #include "product/mbfmt1/mbfmt1.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstring>
 
 extern "C" {
-
-int mbfmt_vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
-  return vsnprintf(buffer, size, format, args);
-}
 
 int mbfmt_snprintf(char* buffer, size_t size, const char* format, ...) {
   va_list args;

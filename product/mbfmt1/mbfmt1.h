@@ -1,8 +1,7 @@
-// The product's locale formatting library (our stand-in keeps one name per
-// ordinal the programs import).
+// The product's locale formatting library. It exports these six functions by
+// ordinal only (the numbers below); the names are ours.
 #pragma once
 
-#include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -11,9 +10,9 @@ extern "C" {
 #endif
 
 // printf-style formatting into a buffer (ordinal 75), to a stream (74) and to
-// standard output (73). Results as snprintf/fprintf/printf.
+// standard output (73). Results as snprintf/fprintf/printf. There is no
+// va_list form. The stream is the C runtime's FILE, shared with the programs.
 int mbfmt_snprintf(char* buffer, size_t size, const char* format, ...);
-int mbfmt_vsnprintf(char* buffer, size_t size, const char* format, va_list args);
 int mbfmt_fprintf(FILE* stream, const char* format, ...);
 int mbfmt_printf(const char* format, ...);
 

@@ -1,0 +1,48 @@
+# Checks what a program imports: the product's four DLLs, mbfmt1's functions
+# by ordinal only (and only the six it exports), and no DLL of the compiler's
+# runtime (those are linked in). Run with -DOBJDUMP=<objdump> -DPROGRAM=<exe>.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the imports of ${PROGRAM}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${dump}")
+set(dlls)
+foreach(line ${dll_lines})
+  string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  list(APPEND dlls "${dll}")
+endforeach()
+foreach(expected rkadminapi.dll nlcat32.dll ptlnote.dll mbfmt1.dll)
+  if(NOT expected IN_LIST dlls)
+    message(FATAL_ERROR "${PROGRAM} does not import ${expected} (imports: ${dlls})")
+  endif()
+endforeach()
+foreach(dll ${dlls})
+  if(dll MATCHES "^lib")
+    message(FATAL_ERROR "${PROGRAM} imports the runtime DLL ${dll}")
+  endif()
+endforeach()
+
+# mbfmt1's block of the import table: one line per function, "<vma> <hint or
+# ordinal> <name>"; an import by ordinal has the vma's top bit set and no
+# name.
+string(REGEX MATCH "DLL Name: mbfmt1\\.dll\n[^\n]*\n([^\n]+\n)*" block "${dump}")
+string(REGEX MATCHALL "\n\t[0-9a-f]+\t[^\n]*" entries "${block}")
+set(allowed 75 74 73 55 27 195)
+set(ordinals)
+foreach(entry ${entries})
+  if(NOT entry MATCHES "\n\t8000000000[0-9a-f]+\t +([0-9a-f]+) +<none>")
+    message(FATAL_ERROR "${PROGRAM} imports from mbfmt1.dll by name:${entry}")
+  endif()
+  math(EXPR ordinal "0x${CMAKE_MATCH_1}")
+  if(NOT ordinal IN_LIST allowed)
+    message(FATAL_ERROR "${PROGRAM} imports ordinal ${ordinal} of mbfmt1.dll, which it does not export")
+  endif()
+  list(APPEND ordinals ${ordinal})
+endforeach()
+if(NOT ordinals)
+  message(FATAL_ERROR "${PROGRAM}: no import of mbfmt1.dll found")
+endif()
+message(STATUS "${PROGRAM}: imports the product's DLLs, mbfmt1.dll by ordinal (${ordinals})")
