@@ -131,16 +131,18 @@ def main():
         elif program.endswith(SERVICE) and service_looks:
             service.append((made, max(service_looks)))
     total = last - first
+    connections = len(admin) - bool(authz)
+    library = f"administration library ({connections} manager connections, {len(authz)} database calls)"
     parts = {
         f"tools ({len(tools)} runs)": union_length(tools),
-        f"administration library ({len(admin) - bool(authz)} manager connections, {len(authz)} database calls)": union_length(admin),
+        library: union_length(admin),
         "service start": union_length(service),
     }
     own = total - sum(parts.values())
     print(f"traced configuration: {total * 1000:.1f} ms")
-    print(f"  {'own code:':62}{own * 1000:8.1f} ms  {own / total:6.1%}")
+    print(f"  {'own code:':72}{own * 1000:8.1f} ms  {own / total:6.1%}")
     for label, length in parts.items():
-        print(f"  {label + ':':62}{length * 1000:8.1f} ms  {length / total:6.1%}")
+        print(f"  {label + ':':72}{length * 1000:8.1f} ms  {length / total:6.1%}")
     print(f"own {own / total:.3f}")
 
 
