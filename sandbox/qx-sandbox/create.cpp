@@ -11,8 +11,8 @@
 #include "platform/registry.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/computername.h"
 #include "sandbox/qx-sandbox/command.h"
-#include "sandbox/qx-sandbox/computername.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include "platform/env.h"
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/computername.h"
 #include "sandbox/qx-sandbox/command.h"
-#include "sandbox/qx-sandbox/computername.h"
 
 namespace {
 

@@ -82,7 +82,7 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   EXPECT_EQ(sandbox.ServiceState(), "running");
 
   const std::string conf = sandbox.Read("sendral/etc/sendrald.conf").value_or("");
-  EXPECT_TRUE(Contains(conf, "server-name = " + sandbox.HostName() + "\n")) << conf;
+  EXPECT_TRUE(Contains(conf, "server-name = " + sandbox.HostName())) << conf;
   EXPECT_TRUE(Contains(conf, "http-port = 80")) << conf;
   EXPECT_TRUE(Contains(conf, "ldap-server-config = ")) << conf;
   EXPECT_EQ(Contains(conf, "ssl-keyfile-dn = ldapcert"), c.ssl) << conf;

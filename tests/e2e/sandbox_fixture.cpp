@@ -13,6 +13,7 @@
 #include "platform/service.h"
 #include "platform/tests/stand_in_machine.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/computername.h"
 #include "sandbox/common/sandbox.h"
 
 namespace e2e {
@@ -73,10 +74,12 @@ Sandbox::~Sandbox() {
   }
   AwaitServiceRemoval();
   StopManager();
-  // The machine's computer name as before, and no product key left in
-  // either view for a later test to find.
-  const auto removed = Tool("remove " + Quoted(Dir()));
-  EXPECT_EQ(removed.exitCode, 0u) << removed.err;
+  // No later test on this machine may find a product in the other view.
+  platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Other);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Other);
+  // The machine's computer name as before, as qx-sandbox remove gives it
+  // back (here without starting one more program per test).
+  EXPECT_TRUE(sandbox::RestoreComputerName(Dir()));
 }
 
 // A deleted service goes once its process has ended, and Wine's manager

@@ -1,4 +1,4 @@
-#include "sandbox/qx-sandbox/computername.h"
+#include "sandbox/common/computername.h"
 
 #include <optional>
 
