@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # A whole configuration (LDAP over SSL) in a fresh sandbox, side by side with
 # the same tool command lines started directly one after another. Prints the
-# two times, the peak memory of each program, and last `ratio R` (the
-# configuration's time over the tools' own time).
+# two times, the peak memory of each program and `ratio R` (the
+# configuration's time over the tools' own time); then how one traced
+# configuration's time splits between the programs' own code, the tools, the
+# administration library and the service start, and last `own R` (the own
+# code's share).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/sandbox.sh
@@ -59,3 +62,31 @@ printf 'the same tools started directly:        %d ms per run\n' $((tools_ns / r
 printf 'peak memory znweb_config:   %d KB\n' "$peak_config"
 printf 'peak memory znweb_unconfig: %d KB\n' "$peak_unconfig"
 awk -v a="$config_ns" -v b="$tools_ns" 'BEGIN { printf "ratio %.2f\n", a / b }'
+
+# Where the time goes: one more configuration, traced with every process it
+# starts, split between the programs' own code, the tools, the
+# administration library and the service start (last line "own R").
+dir="$work/s-traced"
+fresh_sandbox "$dir"
+password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+printf '%s\n' "$password" | "$bin/qx-sandbox" admin-password "$dir" >/dev/null
+keypw=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+strace -f -tt -T -q -o "$work/trace" "$bin/znweb_config" -m "$password" -Z yes -K "$dir/ldap.kdb" -N cert -W "$keypw" -q \
+  >/dev/null 2>"$work/err" &
+tracer=$!
+trap 'kill "$tracer" 2>/dev/null || true; cleanup' EXIT
+# strace ends with the last process it follows, and the service it started
+# goes on running: wait for the program's end in the trace, then stop the
+# service.
+program=""
+for ((look = 0; look < 1200; look++)); do
+  [ -n "$program" ] || program=$(head -n 1 "$work/trace" 2>/dev/null | cut -d' ' -f1 || true)
+  [ -n "$program" ] && grep -q "^$program .*+++ exited with" "$work/trace" && break
+  sleep 0.1
+done
+"$bin/znweb_unconfig" -deconfig -m "$password" -q >/dev/null 2>&1 || true
+wait "$tracer" || true
+grep -q "^$program .*+++ exited with 0 +++" "$work/trace" || {
+  cat "$work/err" >&2; echo "traced configuration failed" >&2; exit 1; }
+read -r _ port < "$dir/manager/port"
+python3 bench/configure_split.py "$work/trace" "$port"

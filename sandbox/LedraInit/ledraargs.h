@@ -21,7 +21,8 @@ struct Arguments {
 };
 
 // Parses argv[1..]. Empty optional for an unknown option, an option without
-// its value, neither or both of -U and -D, or a required option missing.
+// its value, neither or both of -U and -D, a required option missing, or an
+// -a or -e value that is not a well-formed DN.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args);
 
 // The arguments with the values of -p and -k replaced by "******", for the

@@ -12,6 +12,7 @@
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/computername.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,7 @@ std::string ServerTemplate() {
          "ssl-enabled = no\n"
          "ssl-keyfile = \n"
          "ssl-keyfile-dn = \n"
+         "ssl-keyfile-pwd = \n"
          "ssl-port = 636\n"
          "[ssl]\n"
          "# ssl-enabled = yes\n"
@@ -221,10 +223,8 @@ bool WriteRegistry(const Settings& settings) {
             reg::WriteString(qx::kRuntimeKey, "Path", runtime, view) == 0 &&
             reg::WriteString(qx::kRuntimeKey, "Configured", "Yes", view) == 0 &&
             reg::WriteString(qx::kServerKey, "Path", server, view) == 0;
-  if (ok && !settings.computerName.empty()) {
-    ok = reg::CreateKey(qx::kComputerNameKey) == 0 &&
-         reg::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, settings.computerName) == 0;
-  }
+  if (ok && !settings.computerName.empty())
+    ok = sandbox::SetComputerName(settings.dir.u8string(), settings.computerName);
   return ok;
 }
 

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "platform/registry.h"
+#include "platform/tests/stand_in_machine.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
+#include "qxsetup/keys.h"
 #include "qxsetup/runcmd.h"
 #include "sandbox/common/sandbox.h"
 #include "tests/support/testsupport.h"
@@ -89,6 +95,79 @@ TEST_F(SandboxTest, ControlFilesChooseTheExitCode) {
   EXPECT_EQ(Tool("\"%s/runtime/sbin/tlsprobe.exe\" -ping -h 127.0.0.1 -p 1", {{root_}}), 9);
 }
 
+// Every entry of the shipped template, active or commented out, as
+// {stanza, entry}.
+std::vector<std::pair<std::string, std::string>> TemplateEntries(const std::string& content) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::istringstream lines(content);
+  std::string stanza;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(0, line.find_first_not_of("# "));
+    if (!line.empty() && line[0] == '[') {
+      stanza = line.substr(1, line.find(']') - 1);
+    } else if (const auto equals = line.find(" ="); equals != std::string::npos) {
+      entries.emplace_back(stanza, line.substr(0, equals));
+    }
+  }
+  return entries;
+}
+
+TEST_F(SandboxTest, RkconfTakesOnlyWhatTheFileCanHold) {
+  const std::string conf = root_ + "/sendral/etc/sendrald.conf";
+  const std::string shipped = Read("sendral/etc/sendrald.conf.template");
+  platform::files::WriteAtomically(conf, shipped);
+  const auto entries = TemplateEntries(shipped);
+  ASSERT_GT(entries.size(), 20u);
+  for (const auto& [stanza, entry] : entries) EXPECT_EQ(Rkconf(conf, stanza, entry, "v"), 0) << stanza << " " << entry;
+  const std::string ldapConf = root_ + "/runtime/etc/ldap.conf";
+  EXPECT_EQ(Rkconf(ldapConf, "ldap", "ssl-port", "636"), 0);
+
+  const std::string before = Read("sendral/etc/sendrald.conf");
+  const struct {
+    std::string file, stanza, entry, value;
+  } refused[] = {
+      {conf, "serverx", "http", "yes"},            // no such stanza
+      {conf, "server", "http-prot", "80"},         // no such entry
+      {conf, "content", "http", "yes"},            // an entry of another stanza
+      {conf, "Server", "http", "yes"},             // names compare exactly
+      {conf, "ldap", "host", "ldap.example"},      // the runtime's LDAP file's entry
+      {conf, "server", "http", "yes\n[server]"},   // a value on two lines
+      {ldapConf, "ldap", "ssl-keyfile", "x.kdb"},  // the server's entry
+      {ldapConf, "server", "http", "yes"},         // no such stanza
+      {root_ + "/other.conf", "a]b", "c", "d"},    // no stanza has that name
+      {root_ + "/other.conf", "a", "b = c", "d"},  // no entry has that name
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Rkconf(c.file, c.stanza, c.entry, c.value), 2) << c.file << " [" << c.stanza << "] " << c.entry;
+  }
+  EXPECT_EQ(Read("sendral/etc/sendrald.conf"), before);
+}
+
+TEST_F(SandboxTest, LedraInitRefusesAMalformedDn) {
+  const auto ledraInit = [&](const std::string& adminDn, const std::string& entryDn) {
+    return Tool(
+        "\"%s/runtime/sbin/LedraInit.exe\" -U -u \"%s\" -p %s -e %s -n sendrald/host1 -G 1 -a %s -c -d -q -s %s "
+        "-P 389 -S 1",
+        {{root_}, {"cn=SecurityMaster,secAuthority=Default"}, {"pw"}, {entryDn}, {adminDn}, {"ldap.example"}});
+  };
+  const std::string entry = "cn=sendrald/host1,cn=SecurityDaemons,secAuthority=Default";
+  for (const char* malformed :
+       {"", "not a dn", "cn", "=x", "cn=SecurityMaster,", "cn=SecurityMaster,,secauthority=Default",
+        "cn=Security;Master", "cn=SecurityMaster,secauthority=a\\q", "cn= SecurityMaster", "cn=SecurityMaster ",
+        "1cn=SecurityMaster", "cn=<x>", "cn=SecurityMaster,secauthority=Corp,Dev"}) {
+    EXPECT_EQ(ledraInit(malformed, entry), 1) << "-a " << malformed;
+  }
+  EXPECT_EQ(ledraInit("cn=SecurityMaster,secauthority=Default", "cn=host1,cn=x y"), 3) << "well formed";
+  EXPECT_EQ(ledraInit("cn=SecurityMaster,secauthority=Default", "cn=host1,=x"), 1) << "-e is a DN too";
+  // Escapes, hex pairs, numeric types and multi-valued names are DNs; no
+  // administrator password was set, so the login is what fails.
+  for (const char* wellFormed :
+       {"cn=SecurityMaster,secauthority=Default", "cn=Security\\,Master,secauthority=C\\2Cx",
+        "2.5.4.3=SecurityMaster+ou=x,secauthority=My Corp", "cn=SecurityMaster,secauthority="}) {
+    EXPECT_EQ(ledraInit(wellFormed, entry), 3) << "-a " << wellFormed;
+  }
+}
+
 TEST_F(SandboxTest, TlsbindMakesAndRemovesTheKeyDatabase) {
   const std::string conf = root_ + "/sendral/etc/sendrald.conf";
   const std::string keytabs = root_ + "/sendral/keytabs";
@@ -105,6 +184,28 @@ TEST_F(SandboxTest, TlsbindMakesAndRemovesTheKeyDatabase) {
   const std::string log = Read("logs/tlsbind.exe.log");
   EXPECT_EQ(log.find("adm pw"), std::string::npos);
   EXPECT_EQ(log.find("Gen3rated"), std::string::npos);
+  // Kept apart for the tests' leak check.
+  EXPECT_EQ(Read("logs/tlsbind.exe.stash"), "Gen3rated\n");
+}
+
+// Only where the machine is a stand-in: a real computer would be renamed
+// should the test fail half-way.
+TEST_F(SandboxTest, RemoveGivesTheMachineItsComputerNameBack) {
+  if (!platform::testonly::OnStandInMachine()) GTEST_SKIP() << "not on a real computer";
+  qxtest::ScopedEnv system("QX_SYSTEM_ROOT", root_ + "/system");
+  const auto computerName = [] { return platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue); };
+  const auto before = computerName();
+  for (const char* name : {"SANDBOX1", "SANDBOX2"}) {  // a second create keeps the first name found
+    ASSERT_EQ(Tool("\"%s/qx-sandbox\" create \"%s\" --computer-name %s", {{qxtest::BinDir()}, {root_}, {name}}), 0);
+    EXPECT_EQ(computerName(), std::string(name) + '\0');
+  }
+  ASSERT_EQ(Tool("\"%s/qx-sandbox\" remove \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
+  EXPECT_EQ(computerName(), before);
+  EXPECT_FALSE(platform::registry::KeyExists(qx::kServerKey));
+  EXPECT_FALSE(platform::registry::KeyExists(qx::kRuntimeKey));
+  // Nothing more to give back.
+  EXPECT_EQ(Tool("\"%s/qx-sandbox\" remove \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
+  EXPECT_EQ(computerName(), before);
 }
 
 TEST_F(SandboxTest, TheProbeAnswersWhileTheManagerRuns) {

@@ -6,6 +6,8 @@
 //   folder of the server installation CONF belongs to (CONF/../../keytabs)
 //   and the server's identity from the management server.
 // control/tlsbind.exe.ctl "exit=N" answers N and does nothing.
+// The key database password of every -config run is kept for the tests in
+// logs/tlsbind.exe.stash (see sandbox/README.md).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -51,6 +53,19 @@ int Configure(const std::vector<std::string>& args) {
   return written && sandbox::SetServerIdentity(sandbox::Root(), *label, true) ? 0 : 1;
 }
 
+// The tests look for the generated key database password in every output
+// and file; the argument log masks it, so the value is kept here, one line a
+// run, in a file of the running user alone (like every new file the sandbox
+// writes), also when a control file makes the run fail.
+void KeepStashPassword(const std::vector<std::string>& args) {
+  const auto password = OptionValue(args, "-S");
+  if (!Has(args, "-config") || !password) return;
+  platform::files::UpdateLocked(sandbox::Path("logs/tlsbind.exe.stash"),
+                                [&](const std::optional<std::string>& old) -> std::optional<std::string> {
+                                  return old.value_or(std::string()) + *password + "\n";
+                                });
+}
+
 int Unconfigure(const std::vector<std::string>& args) {
   const auto conf = OptionValue(args, "-f");
   const auto label = OptionValue(args, "-n");
@@ -66,6 +81,7 @@ int Unconfigure(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const auto args = sandbox::Arguments(argc, argv);
   sandbox::LogArgumentList(kTool, sandbox::MaskOptionValues(args, {"-P", "-S"}));
+  KeepStashPassword(args);
   if (const auto code = sandbox::ControlExitCode(kTool, "exit")) return *code;
   if (Has(args, "-config")) return Configure(args);
   if (Has(args, "-unconfig")) return Unconfigure(args);

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "platform/machinelock.h"
 #include "platform/registry.h"
+#include "platform/tests/stand_in_machine.h"
 #include "qxsetup/keys.h"
 #include "tests/e2e/authorization_listing.h"
 #include "tests/e2e/sandbox_fixture.h"
@@ -22,23 +24,31 @@ const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + k
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The generated key-database password: the value after -S on tlsbind's
-// line, where the stand-in's log shows it (it masks passwords).
-std::string GeneratedPassword(const Sandbox& sandbox) {
+// The generated key-database passwords: one for every certificate run, as
+// the stand-in tlsbind.exe kept them (its argument log masks them). Each
+// must be there and non-empty, or the leak check below would look for
+// nothing.
+std::vector<std::string> GeneratedPasswords(const Sandbox& sandbox) {
+  size_t certificateRuns = 0;
   for (const auto& run : sandbox.Runs("tlsbind.exe")) {
-    for (size_t i = 0; i + 1 < run.size(); ++i) {
-      if (run[i] == "-S" && run[i + 1] != "******") return run[i + 1];
-    }
+    if (!run.empty() && run[0] == "-config") ++certificateRuns;
   }
-  return "";
+  std::vector<std::string> passwords;
+  std::istringstream kept(sandbox.Read("logs/tlsbind.exe.stash").value_or(""));
+  for (std::string line; std::getline(kept, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_FALSE(line.empty()) << "a certificate run was given an empty key database password";
+    if (!line.empty()) passwords.push_back(line);
+  }
+  EXPECT_EQ(passwords.size(), certificateRuns) << "a generated key database password was not collected";
+  return passwords;
 }
 
 // No secret in any output or in any file but the tools' own logs (and the
 // key file password in the entry the server needs it in).
 void ExpectNoSecretLeaked(const Sandbox& sandbox, const std::vector<platform::capture::Output>& outputs) {
   std::vector<std::string> secrets = {kAdminPassword, kKeyFilePassword};
-  const std::string generated = GeneratedPassword(sandbox);
-  if (!generated.empty()) secrets.push_back(generated);
+  for (const auto& generated : GeneratedPasswords(sandbox)) secrets.push_back(generated);
   for (const auto& output : outputs) {
     for (const auto& secret : secrets) {
       EXPECT_FALSE(Contains(output.out, secret)) << "standard output shows a secret:\n" << output.out;
@@ -74,11 +84,12 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   EXPECT_EQ(sandbox.ServiceState(), "running");
 
   const std::string conf = sandbox.Read("sendral/etc/sendrald.conf").value_or("");
-  EXPECT_TRUE(Contains(conf, "server-name = web01")) << conf;
+  EXPECT_TRUE(Contains(conf, "server-name = " + sandbox.HostName())) << conf;
   EXPECT_TRUE(Contains(conf, "http-port = 80")) << conf;
   EXPECT_TRUE(Contains(conf, "ldap-server-config = ")) << conf;
   EXPECT_EQ(Contains(conf, "ssl-keyfile-dn = ldapcert"), c.ssl) << conf;
   EXPECT_TRUE(sandbox.Read("sendral/keytabs/sendrald.kdb").has_value());
+  EXPECT_EQ(GeneratedPasswords(sandbox).size(), 1u) << "the leak check below must know the key database password";
   const std::string ldapConf = sandbox.Read("runtime/etc/ldap.conf").value_or("");
   EXPECT_EQ(sandbox.Runs("rkconf.exe").size() > 0, true);
   bool portSet = false;
@@ -145,6 +156,7 @@ TEST_P(ConfigureFailure, StopsWithItsReport) {
   const FailureCase& c = GetParam();
   Sandbox sandbox;
   if (c.spoil != nullptr) c.spoil(sandbox);
+  if (IsSkipped()) return;
   const auto run = sandbox.Config(c.args);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
   if (c.stderrHolds.empty()) {
@@ -181,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "is not a valid flag or flag value.", std::nullopt},
         FailureCase{"ComputerNameInjectingAStanza",
                     [](const Sandbox&) {
+                      // Never on a real computer: it would be renamed.
+                      if (!platform::testonly::OnStandInMachine()) GTEST_SKIP() << "not on a real computer";
                       platform::registry::WriteString("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                                                       "ComputerName", "WEB01\n[server]\nhttp = yes");
                     },

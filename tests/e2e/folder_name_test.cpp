@@ -30,7 +30,8 @@ TEST_P(NonAsciiFolder, ConfigureAndUnconfigureTouchOnlyTheStoredFolder) {
   const auto config = sandbox.Config(kPw + " -q");
   EXPECT_EQ(config.exitCode, 0u) << config.err;
   EXPECT_EQ(sandbox.Configured(), "Yes");
-  EXPECT_NE(sandbox.Read("sendral/etc/sendrald.conf").value_or("").find("server-name = web01"), std::string::npos);
+  EXPECT_NE(sandbox.Read("sendral/etc/sendrald.conf").value_or("").find("server-name = " + sandbox.HostName()),
+            std::string::npos);
   EXPECT_EQ(sandbox.ServiceState(), "running");
 
   const auto unconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");

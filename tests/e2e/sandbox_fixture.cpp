@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -10,7 +11,9 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "platform/tests/stand_in_machine.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/computername.h"
 #include "sandbox/common/sandbox.h"
 
 namespace e2e {
@@ -41,7 +44,10 @@ std::string Shown(const std::string& text) { return "\n" + text + "\n"; }
 
 Sandbox::Sandbox(const std::string& createArgs, const std::string& folder)
     : root_(folder.empty() ? dir_.Path() : dir_.Path() + "/" + folder) {
-  const auto created = Tool("create " + Quoted(Dir()) + " --computer-name WEB01 " + createArgs);
+  // The sandbox names the computer only where the machine is a stand-in; a
+  // real Windows keeps its own name, which the tests then expect.
+  const std::string computerName = platform::testonly::OnStandInMachine() ? "--computer-name WEB01 " : "";
+  const auto created = Tool("create " + Quoted(Dir()) + " " + computerName + createArgs);
   EXPECT_EQ(created.exitCode, 0u) << created.err;
   // The variables qx-sandbox prints are the programs' environment.
   std::istringstream lines(created.out);
@@ -71,6 +77,9 @@ Sandbox::~Sandbox() {
   // No later test on this machine may find a product in the other view.
   platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Other);
   platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Other);
+  // The machine's computer name as before, as qx-sandbox remove gives it
+  // back (here without starting one more program per test).
+  EXPECT_TRUE(sandbox::RestoreComputerName(Dir()));
 }
 
 // A deleted service goes once its process has ended, and Wine's manager
@@ -84,6 +93,13 @@ void Sandbox::AwaitServiceRemoval() const {
     if (state == "absent" || state == "running") return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+std::string Sandbox::HostName() const {
+  std::string name =
+      RegistryText(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::View::Native).value_or("");
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 
 std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + "/" + relative; }

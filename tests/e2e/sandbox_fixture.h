@@ -28,6 +28,10 @@ class Sandbox {
   ~Sandbox();
 
   const std::string& Dir() const { return root_; }
+  // The host name the programs derive from the computer name: "web01" where
+  // the sandbox named the computer WEB01, else the real computer's own name,
+  // lower-cased.
+  std::string HostName() const;
   // The temporary folder holding the sandbox's folder.
   const std::string& Parent() const { return dir_.Path(); }
   std::string PathOf(const std::string& relative) const;
