@@ -36,15 +36,15 @@ constexpr const char* kKept =
     "objectspace /Sendral acl: default-sendral\n";
 
 // What belongs to the one server and goes with its deconfiguration.
-// {server} stands for the server's principal.
+// {server} stands for the server's principal, {host} for its host name.
 constexpr const char* kServer =
     "user: {server}\n"
     "group securitygroup member: {server}\n"
     "group sendral-servers member: {server}\n"
     "group wardend-servers member: {server}\n"
-    "object: /Sendral/web01\n"
-    "object /Sendral/web01 type: 5\n"
-    "object /Sendral/web01 description: Sendral Server Object\n";
+    "object: /Sendral/{host}\n"
+    "object /Sendral/{host} type: 5\n"
+    "object /Sendral/{host} description: Sendral Server Object\n";
 
 struct RegistryCase {
   const char* createArgs;
@@ -56,15 +56,16 @@ struct RegistryCase {
 // Per sandbox, by its "qx-sandbox create" arguments: the server's
 // principal, the ACL entries' domain qualification, the group container.
 const RegistryCase kRegistries[] = {
-    {"", "sendrald/web01", "", "cn=SecurityGroups,secAuthority=Default"},
-    {"--registry active_directory", "sendrald-web01", "", "cn=Users,dc=corp,dc=example"},
-    {"--registry active_directory --multi-domain", "sendrald-web01", "@corp.example.", "cn=Users,dc=corp,dc=example"},
-    {"--registry merrow", "sendrald/web01", "", "cn=SecurityGroups,secAuthority=Default"},
+    {"", "sendrald/{host}", "", "cn=SecurityGroups,secAuthority=Default"},
+    {"--registry active_directory", "sendrald-{host}", "", "cn=Users,dc=corp,dc=example"},
+    {"--registry active_directory --multi-domain", "sendrald-{host}", "@corp.example.", "cn=Users,dc=corp,dc=example"},
+    {"--registry merrow", "sendrald/{host}", "", "cn=SecurityGroups,secAuthority=Default"},
 };
 
-std::string Expand(std::string text, const RegistryCase& c) {
+std::string Expand(std::string text, const RegistryCase& c, const std::string& host) {
+  // The principal holds {host} itself, so it is expanded first.
   const std::pair<std::string, std::string> slots[] = {
-      {"{server}", c.server}, {"{at}", c.at}, {"{container}", c.container}};
+      {"{server}", c.server}, {"{host}", host}, {"{at}", c.at}, {"{container}", c.container}};
   for (const auto& [slot, value] : slots) {
     for (auto at = text.find(slot); at != std::string::npos; at = text.find(slot, at + value.size())) {
       text.replace(at, slot.size(), value);
@@ -99,10 +100,10 @@ void ExpectListing(const std::string& listing, const std::string& fresh, const s
 }  // namespace
 
 void ExpectAuthorizationObjects(const std::string& listing, const std::string& fresh, const std::string& createArgs,
-                                bool serverConfigured) {
+                                const std::string& host, bool serverConfigured) {
   for (const RegistryCase& c : kRegistries) {
     if (createArgs != c.createArgs) continue;
-    ExpectListing(listing, fresh, Expand(std::string(kKept) + (serverConfigured ? kServer : ""), c));
+    ExpectListing(listing, fresh, Expand(std::string(kKept) + (serverConfigured ? kServer : ""), c, host));
     return;
   }
   ADD_FAILURE() << "no expected listing for a sandbox made with \"" << createArgs << "\"";

@@ -8,10 +8,10 @@
 namespace e2e {
 
 // Expects `listing` (qx-sandbox authz list) to be the `fresh` listing of a
-// sandbox made with `createArgs` plus exactly the shared objects a
+// sandbox made with `createArgs` (its server on `host`) plus exactly the shared objects a
 // configuration makes and, when `serverConfigured`, the server's own ones.
 // Every line missing and every line too many is named.
 void ExpectAuthorizationObjects(const std::string& listing, const std::string& fresh, const std::string& createArgs,
-                                bool serverConfigured);
+                                const std::string& host, bool serverConfigured);
 
 }  // namespace e2e

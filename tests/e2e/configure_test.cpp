@@ -100,14 +100,14 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   EXPECT_EQ(sandbox.Runs("LedraInit.exe").size(), c.ldap ? 2u : 0u);
   EXPECT_TRUE(Contains(config.out, "-P \"******\"")) << config.out;
 
-  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, true);
+  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, sandbox.HostName(), true);
 
   const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(deconfig.exitCode, 0u) << deconfig.out << deconfig.err;
   EXPECT_EQ(sandbox.Configured(), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
   EXPECT_EQ(deconfig.err, "");
-  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, false);
+  ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, sandbox.HostName(), false);
   EXPECT_FALSE(sandbox.Read("sendral/keytabs/sendrald.kdb").has_value());
 
   const auto remove = sandbox.Unconfig("-q");
