@@ -21,7 +21,8 @@ TEST(AuthorizationObjects, ServerTheRegistryDoesNotKnowIsReported) {
   sandbox.Control("tlsbind.exe", "exit=0\n");
   const auto run = sandbox.Config(kPw + " -q");
   EXPECT_EQ(run.exitCode, 4u);
-  EXPECT_EQ(run.err, "qxadmin_group_addmember(securitygroup)\n\nThe user sendrald/web01 does not exist.\n");
+  EXPECT_EQ(run.err,
+            "qxadmin_group_addmember(securitygroup)\n\nThe user sendrald/" + sandbox.HostName() + " does not exist.\n");
   EXPECT_EQ(sandbox.Configured(), "Working");
 }
 
