@@ -57,11 +57,9 @@ bool WriteWhole(HANDLE file, std::string_view content) {
   return true;
 }
 
-// `security`: the new file's own protection, or nullptr for what the folder
-// passes on.
-bool WriteAndFlush(const std::wstring& path, std::string_view content, SECURITY_ATTRIBUTES* security = nullptr) {
+bool WriteAndFlush(const std::wstring& path, std::string_view content) {
   UniqueHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
 
@@ -150,6 +148,17 @@ bool LockWithinLimit(HANDLE lock, OVERLAPPED* whole) {
     waited += wait.interval;
   }
   return true;
+}
+
+// The new file is made with the secret file's protection, and that
+// protection is set again through its handle before any content is written
+// (some file systems keep only what is set on an open file).
+bool WriteAndFlushProtected(const std::wstring& path, std::string_view content, PSECURITY_DESCRIPTOR descriptor) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && ProtectAsSecret(file.get(), descriptor) && WriteWhole(file.get(), content) &&
+         FlushFileBuffers(file.get()) != 0;
 }
 
 }  // namespace
@@ -287,8 +296,7 @@ bool WriteSecretAtomically(std::string_view path, std::string_view content, bool
   if (!target || !descriptor) return false;
   const std::string bytes = textMode ? WithCrLf(content) : std::string(content);
   const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
-  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-  if (!WriteAndFlush(temporary, bytes, &security)) {
+  if (!WriteAndFlushProtected(temporary, bytes, descriptor.get())) {
     DeleteFileW(temporary.c_str());
     return false;
   }

@@ -73,7 +73,7 @@ TEST(LocalUsers, TheServerConfigurationIsTheOwnersAloneWhateverWasThere) {
     const auto run = sandbox.Config(kPw + " " + kSslArgs + " -q");
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     std::string why;
-    EXPECT_TRUE(platform::testonly::OnlyAdministratorsMayRead(conf, &why)) << (asLink ? "link: " : "0666: ") << why;
+    EXPECT_EQ(platform::testonly::OnlyAdministratorsMayRead(conf, &why), true) << (asLink ? "link: " : "0666: ") << why;
     EXPECT_TRUE(Contains(sandbox.Read("sendral/etc/sendrald.conf").value_or(""), kKeyFilePassword));
     EXPECT_EQ(sandbox.Read("readable-by-all"), "");
     EXPECT_FALSE(sandbox.Read("sendral/etc/sendrald.conf.lock").has_value()) << "a lock file stayed behind";

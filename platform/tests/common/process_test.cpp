@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/capture.h"
@@ -17,15 +18,17 @@ TEST(HideArguments, HiddenValuesLeaveEveryVisibleCopyAndTheSplitStays) {
   const std::string probe = "\"" + qxtest::BinDir() + "/qx-argument-probe\"";
   const auto run = platform::capture::Run(probe + " -m \"Pass word\\\"7\" -q -m Plain-Secret-2 -W kept");
   ASSERT_TRUE(run.has_value());
+  std::string out = run->out;
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());  // Windows' text mode
   EXPECT_EQ(run->exitCode, 0u) << run->err;
-  EXPECT_THAT(run->out, HasSubstr("seen: "));
-  EXPECT_THAT(run->out, Not(HasSubstr("Pass word"))) << run->out;
-  EXPECT_THAT(run->out, Not(HasSubstr("Plain-Secret-2"))) << run->out;
-  EXPECT_THAT(run->out, HasSubstr("kept")) << "only the values asked for are hidden";
+  EXPECT_THAT(out, HasSubstr("seen: "));
+  EXPECT_THAT(out, Not(HasSubstr("Pass word"))) << out;
+  EXPECT_THAT(out, Not(HasSubstr("Plain-Secret-2"))) << out;
+  EXPECT_THAT(out, HasSubstr("kept")) << "only the values asked for are hidden";
   // The line still splits into the same words, the hidden ones all "x".
-  EXPECT_THAT(run->out,
+  EXPECT_THAT(out,
               testing::ContainsRegex("arg: -m\narg: x+\narg: -q\narg: -m\narg: xxxxxxxxxxxxxx\narg: -W\narg: kept\n"))
-      << run->out;
+      << out;
 }
 
 }  // namespace

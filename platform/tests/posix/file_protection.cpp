@@ -7,7 +7,7 @@
 
 namespace platform::testonly {
 
-bool OnlyAdministratorsMayRead(const std::string& path, std::string* why) {
+std::optional<bool> OnlyAdministratorsMayRead(const std::string& path, std::string* why) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     *why = "missing";

@@ -3,6 +3,7 @@
 #include <windows.h>
 // The file's security read back from the system.
 #include <aclapi.h>
+#include <sddl.h>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -42,12 +43,29 @@ bool GrantsSystemAndAdministratorsOnly(PACL dacl, std::string* why) {
   return size.AceCount == 2 && system && administrators;
 }
 
-}  // namespace
+bool ReadsAsSecret(const std::wstring& path, std::string* why);
 
-bool OnlyAdministratorsMayRead(const std::string& path, std::string* why) {
-  const std::optional<std::wstring> wide = win32::Widen(path);
-  if (!wide) return false;
-  UniqueHandle file(CreateFileW(wide->c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+// Whether a file given the protected list keeps it, as Windows does.
+bool KeepsAccessLists(const std::wstring& beside) {
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, &raw,
+                                                            nullptr)) {
+    return false;
+  }
+  const UniqueLocal<PSECURITY_DESCRIPTOR> descriptor(raw);
+  const std::wstring probe = beside + L".acl-probe";
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
+  const bool made = UniqueHandle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, &security, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr))
+                        .get() != INVALID_HANDLE_VALUE;
+  std::string ignored;
+  const bool kept = made && ReadsAsSecret(probe, &ignored);
+  DeleteFileW(probe.c_str());
+  return kept;
+}
+
+bool ReadsAsSecret(const std::wstring& path, std::string* why) {
+  UniqueHandle file(CreateFileW(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
     *why = "cannot be opened";
@@ -68,6 +86,18 @@ bool OnlyAdministratorsMayRead(const std::string& path, std::string* why) {
   const bool grants = GrantsSystemAndAdministratorsOnly(dacl, why);
   if (!isProtected) *why += ", not protected (inherits from its folder)";
   return isProtected && grants;
+}
+
+}  // namespace
+
+std::optional<bool> OnlyAdministratorsMayRead(const std::string& path, std::string* why) {
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  if (!wide) return false;
+  if (!KeepsAccessLists(*wide)) {
+    *why = "this system does not keep the access list a file is given";
+    return std::nullopt;
+  }
+  return ReadsAsSecret(*wide, why);
 }
 
 }  // namespace platform::testonly

@@ -142,12 +142,14 @@ TEST(WriteServerConf, OnlyAdministratorsMayReadItAndNoLockFileStays) {
   const std::string output = dir.Write("sendrald.conf", "installed by the product\n");
   ASSERT_TRUE(qx::WriteServerConf(templatePath, kValues, output));
   std::string why;
-  EXPECT_TRUE(platform::testonly::OnlyAdministratorsMayRead(output, &why)) << why;
+  const std::optional<bool> onlyAdministrators = platform::testonly::OnlyAdministratorsMayRead(output, &why);
+  EXPECT_NE(onlyAdministrators, false) << why;
   EXPECT_EQ(platform::files::ReadAll(output),
             WithPlatformLineEnds("db-file = C:/Srv/db/sendrald.db\nssl-keyfile-pwd = pw\n"));
   std::vector<std::string> names = platform::files::List(dir.Path() + "/*.*").value_or(std::vector<std::string>{});
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "sendrald.conf", "sendrald.conf.template"}));
+  if (!onlyAdministrators) GTEST_SKIP() << "who may read it: " << why;
 }
 
 TEST(WriteServerConf, FailureLeavesExistingOutputAlone) {
