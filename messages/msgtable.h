@@ -5,7 +5,7 @@
 
 // Records in the table, the end record included; the count handed to
 // win32_catopen.
-constexpr int kMessageTableCount = 252;
+constexpr int kMessageTableCount = 261;
 constexpr const char* kCatalogName = "rkwntcfg.cat";
 
 extern "C" const win32_msg_rec qx_message_table[kMessageTableCount];
@@ -29,5 +29,6 @@ enum MessageNumber : int {
   MSG_USER_REGISTRY_NOT_DETECTED = 188,  // "User registry could not be detected"
   MSG_ALREADY_CONFIGURED = 223,          // "%s is already configured."
   MSG_OTHER_INSTANCE = 226,
-  MSG_LEDRAINIT_FAILED = 230,  // "LedraInit Failed."
+  MSG_LEDRAINIT_FAILED = 230,      // "LedraInit Failed."
+  MSG_INVALID_SECRET_VALUE = 260,  // a secret option's value refused, named by its option only
 };

@@ -80,6 +80,10 @@ int cliParm::checkValue(std::optional<std::string>& errorText) const {
   const bool badNumber = numericCheck == 1 && !IsAllZeros(value) && ReadInteger(value) < 1;
   const bool notAllowed = allowedValues != nullptr && !IsAllowed(value, allowedValues);
   const bool breaksLine = singleLine == 1 && std::strpbrk(value, "\r\n") != nullptr;
+  if (secret == 1 && (badNumber || notAllowed || breaksLine)) {
+    errorText = qx::Format(qx::CatalogText(MSG_INVALID_SECRET_VALUE), firstName());
+    return MSG_INVALID_SECRET_VALUE;
+  }
   if (badNumber || notAllowed || breaksLine) {
     errorText = qx::Format(qx::CatalogText(MSG_INVALID_FLAG), value);
     return MSG_INVALID_FLAG;
@@ -116,6 +120,18 @@ cliParmParser::cliParmParser(cliParm** table) : cliParmParser(table, cliParmSile
 
 cliParmParser::cliParmParser(cliParm** table, cliParm& silentOption, cliParm& usageOption)
     : table_(table), silentOption_(silentOption), usageOption_(usageOption) {}
+
+std::vector<int> cliValuePositions(const std::vector<std::string>& args, const std::vector<std::string>& names) {
+  std::vector<int> positions;
+  for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.size() < 2 || !IsPrefixChar(word[0])) continue;
+    for (const std::string& name : names) {
+      if (word.compare(1, std::string::npos, name) == 0) positions.push_back(static_cast<int>(i + 1));
+    }
+  }
+  return positions;
+}
 
 std::string cliProgramName(const char* path) {
   const char* base = path;

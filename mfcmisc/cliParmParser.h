@@ -48,6 +48,8 @@ class cliParm {
   // 1: a set value must not hold a line break (it becomes one line of a
   // stanza file, where a break would start lines of its own).
   int singleLine = 0;
+  // 1: the value is a secret: a refusal names the option, never the value.
+  int secret = 0;
 
  private:
   static constexpr int kSetBit = 1;
@@ -103,6 +105,11 @@ class cliParmParser {
 // The parser's own options, shared by every parse of the process.
 extern cliParm cliParmSilentOption;
 extern cliParm cliParmUsageOption;
+
+// The positions in `args` (the program first) of the words that follow an
+// option word naming one of `names` ("m" for "-m" or "/m"): where that
+// option's value sits, as parse takes it.
+std::vector<int> cliValuePositions(const std::vector<std::string>& args, const std::vector<std::string>& names);
 
 // The name shown by the usage listing: what follows the last "\" or "/" of
 // the program's path, without the extension of that last part.

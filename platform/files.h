@@ -66,6 +66,12 @@ std::optional<std::string> ReadAll(std::string_view path);
 // With `textMode`, each "\n" of the content is written as the platform's
 // line end (CR LF on Windows, LF on Linux), as a file opened with "wt" would.
 bool WriteAtomically(std::string_view path, std::string_view content, bool textMode = false);
+// WriteAtomically for a file that holds secrets: readable by the system and
+// administrators only, whatever the old file or the folder allowed. Linux:
+// 0600, owned by the running user; Windows: an explicit protected access list
+// granting SYSTEM and Administrators full control, set on the new file before
+// its content is written.
+bool WriteSecretAtomically(std::string_view path, std::string_view content, bool textMode = false);
 // Windows refuses to replace a file while another process holds it open
 // without delete sharing (an editor, a log viewer, a backup agent). The
 // replace is then tried again `rounds` times with `pause` between tries, and
@@ -80,11 +86,23 @@ struct ReplaceRetry {
 };
 void SetReplaceRetry(ReplaceRetry retry);
 
+// A lock that another process holds is waited for at most `limit`, looked at
+// again every `interval`; then the operation that needed it fails instead of
+// waiting on (Linux: the lock files of the emulated machine and of
+// UpdateLocked; Windows: UpdateLocked's). Tests put a pause in place that does
+// not sleep; an empty pause restores the real one.
+struct LockWait {
+  std::chrono::milliseconds limit{10000};
+  std::chrono::milliseconds interval{100};
+  std::function<void(std::chrono::milliseconds)> pause;
+};
+void SetLockWait(LockWait wait);
+
 // Read-modify-write under an exclusive lock (a lock file beside the target).
 // `change` gets the current content (empty optional when the file is missing)
 // and returns the new content, or an empty optional to leave the file alone.
-// Returns false when the lock or the write failed. `textMode` as for
-// WriteAtomically.
+// Returns false when the lock or the write failed (a lock held past the
+// LockWait limit too). `textMode` as for WriteAtomically.
 bool UpdateLocked(std::string_view path,
                   const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change,
                   bool textMode = false);

@@ -4,9 +4,17 @@
 // Windows: a named mutex in the global namespace ("Global\\<name>");
 // Linux: an advisory lock on "<name>.lock" in the emulated system root.
 //
+// Linux: the lock file is created readable and writable by its owner only and
+// used only when it is a regular file of the running user, never through a
+// link; the emulated machine's registry lock must be free as well (waited for
+// a bounded time), so that the run cannot stop later half-way on it.
+//
 // Result convention: Take gives the held lock, or an empty optional with
 // *busy set when another process holds it, or with *error set to the Windows
-// code of why it could not be taken.
+// code of why it could not be taken (Linux: ERROR_WRITE_PROTECT for a
+// read-only system folder). Linux also names in `*what` a lock file that is
+// held (other than the machine lock itself) or not used: then *busy tells
+// which, and *error is ERROR_ACCESS_DENIED for the one not used.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +26,8 @@ namespace platform {
 
 class MachineLock {
  public:
-  static std::optional<MachineLock> Take(const std::string& name, bool* busy, uint32_t* error);
+  static std::optional<MachineLock> Take(const std::string& name, bool* busy, uint32_t* error,
+                                         std::string* what = nullptr);
 
   MachineLock(MachineLock&&) noexcept;
   MachineLock& operator=(MachineLock&&) noexcept;

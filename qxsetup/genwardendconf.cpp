@@ -119,11 +119,10 @@ bool WriteServerConf(std::string_view templatePath, const ServerConfValues& valu
   if (!in) return false;
   const std::string content = RewriteServerConfTemplate(in.get(), values);
   if (std::ferror(in.get()) != 0) return false;
-  // Under the file's lock, the one the configuration tool takes to change an
-  // entry, so that no entry set at the same time is lost.
-  return platform::files::UpdateLocked(
-      outputPath, [&](const std::optional<std::string>&) { return std::optional<std::string>(content); },
-      /*textMode=*/true);
+  // No lock file beside it: one run at a time already holds the machine lock,
+  // and a lock file would stay in the server's folder. The file holds the key
+  // file's password, so only the system and administrators may read it.
+  return platform::files::WriteSecretAtomically(outputPath, content, /*textMode=*/true);
 }
 
 }  // namespace qx

@@ -35,7 +35,8 @@ constexpr std::size_t kTemplatePieceLength = 1023;
 std::string RewriteServerConfTemplate(std::FILE* templateFile, const ServerConfValues& values);
 
 // Rewrites the template at `templatePath` into `outputPath` (text mode, written
-// whole or not at all). False when nothing was written.
+// whole or not at all, readable by the system and administrators only). False
+// when nothing was written.
 bool WriteServerConf(std::string_view templatePath, const ServerConfValues& values, std::string_view outputPath);
 
 }  // namespace qx

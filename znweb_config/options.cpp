@@ -23,9 +23,11 @@ ConfigOptions::ConfigOptions()
 void PrepareConfigOptions(ConfigOptions& options) {
   options.adminPassword.setRequired(1);
   // Each of these becomes one line of a stanza file.
-  for (cliParm* line : {&options.keyFileDn, &options.ldapSslPort, &options.httpPort, &options.httpsPort}) {
+  for (cliParm* line : {&options.keyFile, &options.keyFileDn, &options.keyFilePassword, &options.ldapSslPort,
+                        &options.httpPort, &options.httpsPort}) {
     line->singleLine = 1;
   }
+  options.keyFilePassword.secret = 1;
   options.ldapSsl.allowedValues = kYesNo;
   options.keyFileDn.setValue("");
   options.ldapSslPort.numericCheck = 1;

@@ -60,6 +60,9 @@ std::string InvalidFlag(const std::string& word) {
 std::string RequiredFlag(const std::string& name) {
   return "\nError:  Required flag -" + name + " was not specified.\n";
 }
+std::string SecretOnOneLine(const std::string& name) {
+  return "\nError:  The value of the -" + name + " flag is not valid: it must be a single line.\n";
+}
 const char kNoOtherFlags[] = "\nError:  No other flags are permitted with the -? flag.";
 
 // --- The configuration program's table -------------------------------------
@@ -116,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{{"-m", "pw", "-S", "636\n"}, 0, 2, InvalidFlag("636\n")},
         ConfigCase{{"-m", "pw", "-N", "cert\nssl-enabled = no"}, 0, 2, InvalidFlag("cert\nssl-enabled = no")},
         ConfigCase{{"-m", "pw", "-N", "cn=web01, o=a\tb"}, 1, 2, std::nullopt},
+        ConfigCase{{"-m", "pw", "-K", "key.kdb\n[evil]"}, 0, 2, InvalidFlag("key.kdb\n[evil]")},
+        // The key file password is never shown, not even when refused.
+        ConfigCase{{"-m", "pw", "-W", "s3cr\n[evil]\ninjected = 1"}, 0, 2, SecretOnOneLine("W")},
+        ConfigCase{{"-m", "pw", "-W", "s3cr\r"}, 0, 2, SecretOnOneLine("W")},
+        ConfigCase{{"-m", "pw", "-W", "s3 cr\t\"x"}, 1, 2, std::nullopt},
         // The first failing option in table order decides: -u before -R.
         ConfigCase{{"-m", "pw", "-R", "abc", "-u", "bad"}, 0, 3, InvalidFlag("bad")},
         ConfigCase{{"-Z", "yes", "-m"}, 0, 2, RequiredFlag("m")}, ConfigCase{{"-Z", "yes"}, 0, 1, RequiredFlag("m")},

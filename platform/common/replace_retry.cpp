@@ -1,14 +1,19 @@
+// The injectable waits of the files facility: the retry of a refused replace
+// and the bounded wait for a held lock.
 #include "platform/detail/replace_retry.h"
 
 #include <thread>
+
+#include "platform/detail/lock_wait.h"
 
 namespace platform::files {
 
 namespace {
 
-ReplaceRetry WithRealPause(ReplaceRetry retry) {
-  if (!retry.pause) retry.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
-  return retry;
+template <typename Wait>
+Wait WithRealPause(Wait wait) {
+  if (!wait.pause) wait.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+  return wait;
 }
 
 ReplaceRetry& Retry() {
@@ -16,7 +21,16 @@ ReplaceRetry& Retry() {
   return retry;
 }
 
+LockWait& CurrentWait() {
+  static LockWait wait = WithRealPause(LockWait());
+  return wait;
+}
+
 }  // namespace
+
+void SetLockWait(LockWait wait) { CurrentWait() = WithRealPause(std::move(wait)); }
+
+const LockWait& detail::CurrentLockWait() { return CurrentWait(); }
 
 void SetReplaceRetry(ReplaceRetry retry) { Retry() = WithRealPause(std::move(retry)); }
 

@@ -1,11 +1,13 @@
 #include "platform/catalog.h"
 
+#include <fcntl.h>
 #include <nl_types.h>
 #include <sys/stat.h>
 
 #include "platform/detail/catalog_native.h"
 #include "platform/detail/catalog_path.h"
 #include "platform/detail/unique_resource.h"
+#include "platform/posix/emulation/fileio.h"
 
 namespace platform::catalog {
 
@@ -38,9 +40,15 @@ bool CatalogFileExists(const std::string& path) {
 
 }  // namespace detail
 
+// The file is first opened without waiting and checked to be a regular file
+// (a FIFO at its name would block catopen forever); catopen then reads that
+// same open file through its descriptor's name, not the path again.
 std::optional<Catalog> Catalog::OpenFile(const std::string& path) {
+  int error = 0;
+  const posix::UniqueFd file = posix::OpenRegularFile(path, O_RDONLY, &error);
+  if (!file) return std::nullopt;
   auto impl = std::make_unique<Impl>();
-  impl->handle.reset(catopen(path.c_str(), 0));
+  impl->handle.reset(catopen(("/proc/self/fd/" + std::to_string(file.get())).c_str(), 0));
   if (!impl->handle) return std::nullopt;
   return Catalog(std::move(impl));
 }

@@ -2,12 +2,14 @@
 // form, and Windows' listing and deletion rules are kept.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/detail/error_result.h"
 #include "platform/detail/wildcard.h"
@@ -55,14 +57,21 @@ std::string NativePath(std::string_view path) {
   return SystemRoot() + "/drive_" + drive + rest;
 }
 
+// An existing file is opened through OpenRegularFile: a FIFO, device or
+// folder at its name is refused before it can block or be read (Windows never
+// opens a folder as a file; the C library here would). A created one is
+// opened close-on-exec, so no tool inherits it.
 unique_file Open(std::string_view path, const char* mode) {
-  unique_file file(std::fopen(NativePath(path).c_str(), mode));
-  // Windows never opens a folder as a file; the C library here would.
-  struct stat info {};
-  if (file && ::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
-    file.reset();
-    errno = EISDIR;
+  const std::string native = NativePath(path);
+  if (mode[0] != 'r') return unique_file(std::fopen(native.c_str(), (std::string(mode) + "e").c_str()));
+  int error = 0;
+  posix::UniqueFd fd = posix::OpenRegularFile(native, std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY, &error);
+  if (!fd) {
+    errno = error;
+    return unique_file();
   }
+  unique_file file(::fdopen(fd.get(), mode));
+  if (file) fd.release();
   return file;
 }
 
@@ -132,9 +141,13 @@ std::optional<std::string> ReadAll(std::string_view path) {
   return posix::ReadWholeFile(NativePath(path), &error);
 }
 
+// Linux line ends are "\n" already, so text mode changes nothing here.
 bool WriteAtomically(std::string_view path, std::string_view content, bool /*textMode*/) {
-  // Linux line ends are "\n" already, so text mode changes nothing here.
   return posix::ReplaceFileAtomically(NativePath(path), content) == 0;
+}
+
+bool WriteSecretAtomically(std::string_view path, std::string_view content, bool /*textMode*/) {
+  return posix::ReplaceFileAtomically(NativePath(path), content, posix::Readers::OwnerOnly) == 0;
 }
 
 bool UpdateLocked(std::string_view path,

@@ -1,13 +1,11 @@
 #include "platform/machinelock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/posix/emulation/fileio.h"
+#include "platform/posix/emulation/hive_store.h"
+#include "platform/syserror.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -16,28 +14,55 @@ struct MachineLock::Impl {
   posix::UniqueFd fd;
 };
 
-std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy, uint32_t* error) {
+namespace {
+
+// Fills the outcome of a lock file that was not taken; false then. The run
+// lock held is another run, said without a file name; any other held lock
+// file is named.
+bool Taken(posix::LockResult result, int error, const std::string& lockPath, bool isRunLock, bool* busy, uint32_t* code,
+           std::string* what) {
+  switch (result) {
+    case posix::LockResult::Taken:
+      return true;
+    case posix::LockResult::Held:
+      *busy = true;
+      if (isRunLock) return false;
+      break;
+    case posix::LockResult::Untrusted:
+      *code = kErrorAccessDenied;
+      break;
+    case posix::LockResult::Failed:
+      // The system's own text says why ("write protected" for a read-only
+      // system folder, not a missing file).
+      *code = WindowsErrorFromErrno(error);
+      return false;
+  }
+  if (what != nullptr) *what = lockPath;
+  return false;
+}
+
+}  // namespace
+
+std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy, uint32_t* error, std::string* what) {
   *busy = false;
   *error = 0;
+  if (what != nullptr) what->clear();
   std::error_code ignored;
   std::filesystem::create_directories(SystemRoot(), ignored);
   const std::string path = SystemRoot() + "/" + name + ".lock";
-  posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-  // Taking the lock needs no right to write the file.
-  if (!fd) fd = posix::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) {
-    *error = WindowsErrorFromErrno(errno);
+  // The machine lock is not waited for: another run is reported at once.
+  files::LockWait noWait;
+  noWait.limit = std::chrono::milliseconds(0);
+  posix::UniqueFd fd;
+  int errnoValue = 0;
+  if (!Taken(posix::TakeLockFile(path, &fd, &errnoValue, noWait), errnoValue, path, true, busy, error, what)) {
     return std::nullopt;
   }
-  int result = 0;
-  while ((result = ::flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (result != 0) {
-    if (errno == EWOULDBLOCK) {
-      *busy = true;
-    } else {
-      *error = WindowsErrorFromErrno(errno);
-    }
+  // Every write of the registry takes its lock; one held by another process
+  // would stop this run half-way, so it must be free before anything changes.
+  const std::string hiveLock = posix::HivePath() + ".lock";
+  posix::UniqueFd probe;
+  if (!Taken(posix::TakeLockFile(hiveLock, &probe, &errnoValue), errnoValue, hiveLock, false, busy, error, what)) {
     return std::nullopt;
   }
   return MachineLock(std::make_unique<Impl>(Impl{std::move(fd)}));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/detail/errno_error.h"
@@ -177,6 +178,12 @@ std::optional<uint32_t> Process::ExitCode() { return impl_->exitCode; }
 std::vector<std::string> SystemArguments(std::string_view line) { return SplitCommandLine(line); }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+void HideArguments(int argc, char** argv, const std::vector<int>& indexes) {
+  for (const int index : indexes) {
+    if (index > 0 && index < argc && argv[index] != nullptr) std::memset(argv[index], 'x', std::strlen(argv[index]));
+  }
+}
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 

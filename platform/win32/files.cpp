@@ -3,14 +3,20 @@
 // converted exactly reaches nothing (ERROR_NO_UNICODE_TRANSLATION), so no call
 // ever lands on a look-alike of the given path.
 #include <windows.h>
+// Security descriptors in their string form, and set on an open file.
+#include <aclapi.h>
+#include <sddl.h>
 // The facility's own DeleteFile and RemoveDirectory, not the A/W macros.
 #undef DeleteFile
 #undef RemoveDirectory
+
+#include <io.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/detail/error_result.h"
+#include "platform/detail/lock_wait.h"
 #include "platform/detail/replace_retry.h"
 #include "platform/files.h"
 #include "platform/syserror.h"
@@ -57,6 +63,31 @@ bool WriteAndFlush(const std::wstring& path, std::string_view content) {
   return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
 
+// A file that holds secrets: full control for SYSTEM and the Administrators,
+// nobody else, and nothing inherited from the folder (the protected flag).
+constexpr wchar_t kSecretFileSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+
+using UniqueDescriptor = win32::UniqueLocal<PSECURITY_DESCRIPTOR>;
+
+UniqueDescriptor SecretFileDescriptor() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kSecretFileSddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+    return UniqueDescriptor();
+  }
+  return UniqueDescriptor(descriptor);
+}
+
+// Puts the secret file's protection on an open file, replacing its own and
+// what it inherited.
+bool ProtectAsSecret(HANDLE file, PSECURITY_DESCRIPTOR descriptor) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) return false;
+  return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                         nullptr, dacl, nullptr) == ERROR_SUCCESS;
+}
+
 // The exact wide form of a path; an empty string (which names no file) when
 // there is none.
 std::wstring Wide(std::string_view path) { return win32::Widen(path).value_or(std::wstring()); }
@@ -87,11 +118,12 @@ bool ReplaceOrMove(const std::wstring& temporary, const std::wstring& target) {
 
 // A reader holding the file open without delete sharing refuses the replace
 // for as long as it holds it: tries again a few times.
-bool RetryReplace(const std::wstring& temporary, const std::wstring& target) {
+template <typename Attempt>
+bool TryAgainWhileRefused(Attempt attempt) {
   const ReplaceRetry& retry = detail::CurrentReplaceRetry();
   for (int round = 0; round < retry.rounds; ++round) {
     retry.pause(retry.interval);
-    if (ReplaceOrMove(temporary, target)) return true;
+    if (attempt()) return true;
   }
   return false;
 }
@@ -105,6 +137,30 @@ bool RewriteInPlace(const std::wstring& target, std::string_view content) {
   return file && WriteWhole(file.get(), content) && SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
 
+// Takes the lock file's lock, waiting for another holder no longer than
+// SetLockWait allows.
+bool LockWithinLimit(HANDLE lock, OVERLAPPED* whole) {
+  const LockWait& wait = detail::CurrentLockWait();
+  std::chrono::milliseconds waited{0};
+  while (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, whole)) {
+    if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= wait.limit) return false;
+    wait.pause(wait.interval);
+    waited += wait.interval;
+  }
+  return true;
+}
+
+// The new file is made with the secret file's protection, and that
+// protection is set again through its handle before any content is written
+// (some file systems keep only what is set on an open file).
+bool WriteAndFlushProtected(const std::wstring& path, std::string_view content, PSECURITY_DESCRIPTOR descriptor) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && ProtectAsSecret(file.get(), descriptor) && WriteWhole(file.get(), content) &&
+         FlushFileBuffers(file.get()) != 0;
+}
+
 }  // namespace
 
 std::string NativePath(std::string_view path) { return std::string(path); }
@@ -116,7 +172,16 @@ unique_file Open(std::string_view path, const char* mode) {
     errno = EILSEQ;
     return unique_file();
   }
-  return unique_file(_wfopen(wide->c_str(), wideMode->c_str()));
+  // "N": not inherited by the tools the programs start with inherited handles.
+  unique_file file(_wfopen(wide->c_str(), (*wideMode + L"N").c_str()));
+  // Only a file on disk is read: a device or pipe at the name ("CON", a
+  // named pipe) could block the run or feed it anything.
+  if (file && mode[0] == 'r' &&
+      GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())))) != FILE_TYPE_DISK) {
+    file.reset();
+    errno = EINVAL;
+  }
+  return file;
 }
 
 bool IsDirectory(std::string_view path) {
@@ -213,11 +278,38 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool textM
     DeleteFileW(temporary.c_str());
     return false;
   }
-  const bool replaced = ReplaceOrMove(temporary, *target) || RetryReplace(temporary, *target) ||
+  const auto replace = [&] { return ReplaceOrMove(temporary, *target); };
+  const bool replaced = replace() || TryAgainWhileRefused(replace) ||
                         (Attributes(path) != INVALID_FILE_ATTRIBUTES &&
                          RewriteInPlace(*target, textMode ? WithCrLf(content) : std::string(content)));
   DeleteFileW(temporary.c_str());
   return replaced;
+}
+
+// The new file is made with its protection and moved over the old one, whose
+// own protection (which ReplaceFileW would keep) goes with it. While a reader
+// keeps the old file from being replaced, it is rewritten in place after
+// its protection was set.
+bool WriteSecretAtomically(std::string_view path, std::string_view content, bool textMode) {
+  const std::optional<std::wstring> target = win32::Widen(path);
+  const UniqueDescriptor descriptor = SecretFileDescriptor();
+  if (!target || !descriptor) return false;
+  const std::string bytes = textMode ? WithCrLf(content) : std::string(content);
+  const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  if (!WriteAndFlushProtected(temporary, bytes, descriptor.get())) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  const auto move = [&] {
+    return MoveFileExW(temporary.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  };
+  const bool replaced = move() || TryAgainWhileRefused(move);
+  DeleteFileW(temporary.c_str());
+  if (replaced) return true;
+  UniqueHandle file(CreateFileW(target->c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && ProtectAsSecret(file.get(), descriptor.get()) && WriteWhole(file.get(), bytes) &&
+         SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
 
 bool UpdateLocked(std::string_view path,
@@ -225,11 +317,16 @@ bool UpdateLocked(std::string_view path,
                   bool textMode) {
   const std::wstring lockPath = Wide(std::string(path) + ".lock");
   if (lockPath.empty()) return false;
+  // A link at the lock file's name is opened as itself and refused.
   UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!lock) return false;
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!lock || !GetFileInformationByHandle(lock.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return false;
+  }
   OVERLAPPED whole{};
-  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
+  if (!LockWithinLimit(lock.get(), &whole)) return false;
   const std::optional<std::string> current = ReadAll(path);
   const std::optional<std::string> updated = change(current);
   const bool ok = !updated || WriteAtomically(path, *updated, textMode);

@@ -17,9 +17,10 @@ struct MachineLock::Impl {
   }
 };
 
-std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy, uint32_t* error) {
+std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy, uint32_t* error, std::string* what) {
   *busy = false;
   *error = 0;
+  if (what != nullptr) what->clear();  // a named mutex has no file to name
   const std::wstring global = L"Global\\" + std::wstring(name.begin(), name.end());
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, global.c_str()));
   if (!mutex) {

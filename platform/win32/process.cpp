@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/detail/error_result.h"
@@ -115,6 +116,80 @@ std::vector<std::string> SystemArguments(std::string_view line) {
 }
 
 std::vector<std::string> ProgramArguments(int, char**) { return ArgumentsOf(GetCommandLineW()); }
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Where the argument starting at `at` ends in a command line, by the rules
+// CommandLineToArgvW splits it with: at a blank outside quotes, where
+// backslashes escape a quote only in front of it and "" inside quotes is a
+// literal quote.
+template <typename Char>
+std::size_t ArgumentEnd(const Char* line, std::size_t at) {
+  bool quoted = false;
+  while (line[at] != 0 && (quoted || !IsBlank(static_cast<wchar_t>(line[at])))) {
+    if (line[at] == '\\') {
+      std::size_t slashes = 0;
+      while (line[at] == '\\') ++at, ++slashes;
+      if (line[at] == '"' && slashes % 2 == 1) ++at;  // an escaped quote
+      continue;
+    }
+    if (line[at] == '"') {
+      if (quoted && line[at + 1] == '"') {
+        at += 2;
+        continue;
+      }
+      quoted = !quoted;
+    }
+    ++at;
+  }
+  return at;
+}
+
+// The program's name ends at the next quote when it starts with one, else
+// at the first blank; quotes do not nest there and backslashes escape
+// nothing.
+template <typename Char>
+std::size_t ProgramNameEnd(const Char* line) {
+  std::size_t at = 0;
+  if (line[0] == '"') {
+    for (at = 1; line[at] != 0 && line[at] != '"'; ++at) {
+    }
+    return line[at] == '"' ? at + 1 : at;
+  }
+  while (line[at] != 0 && !IsBlank(static_cast<wchar_t>(line[at]))) ++at;
+  return at;
+}
+
+// Fills the characters of the arguments at `indexes` with "x", so that the
+// line splits into the same number of arguments, those of the same length.
+template <typename Char>
+void HideInCommandLine(Char* line, const std::vector<int>& indexes) {
+  if (line == nullptr) return;
+  std::size_t at = ProgramNameEnd(line);
+  for (int index = 1; line[at] != 0; ++index) {
+    while (IsBlank(static_cast<wchar_t>(line[at]))) ++at;
+    if (line[at] == 0) break;
+    const std::size_t end = ArgumentEnd(line, at);
+    if (std::find(indexes.begin(), indexes.end(), index) != indexes.end()) {
+      std::fill(line + at, line + end, static_cast<Char>('x'));
+    }
+    at = end;
+  }
+}
+
+}  // namespace
+
+void HideArguments(int argc, char** argv, const std::vector<int>& indexes) {
+  // The arguments were read from the wide command line; the C runtime made
+  // its ANSI line and argv from the same words.
+  HideInCommandLine(GetCommandLineW(), indexes);
+  HideInCommandLine(GetCommandLineA(), indexes);
+  for (const int index : indexes) {
+    if (index > 0 && index < argc && argv[index] != nullptr) std::memset(argv[index], 'x', std::strlen(argv[index]));
+  }
+}
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 

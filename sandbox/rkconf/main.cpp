@@ -96,17 +96,12 @@ void LogRun(const std::vector<std::string>& args) {
   sandbox::LogArgumentList(kTool, logged);
 }
 
+// Like the product's tool, it leaves no lock file beside the stanza file: the
+// setup programs run it one entry at a time.
 int SetEntry(const Request& request) {
-  bool found = true;
-  const bool written = platform::files::UpdateLocked(
-      request.file, [&](const std::optional<std::string>& content) -> std::optional<std::string> {
-        if (!content) {
-          found = false;
-          return std::nullopt;
-        }
-        return sandbox::SetStanzaEntry(*content, request.stanza, request.entry, request.value);
-      });
-  if (!found || !written) {
+  const std::optional<std::string> content = platform::files::ReadAll(request.file);
+  if (!content || !platform::files::WriteAtomically(
+                      request.file, sandbox::SetStanzaEntry(*content, request.stanza, request.entry, request.value))) {
     std::fprintf(stderr, "rkconf.exe: cannot update %s\n", request.file.c_str());
     return 1;
   }

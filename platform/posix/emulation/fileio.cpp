@@ -16,12 +16,30 @@
 
 namespace platform::posix {
 
-std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
+UniqueFd OpenRegularFile(const std::string& path, int flags, int* error) {
+  // Opening a FIFO without O_NONBLOCK waits for a writer that may never come.
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0) {
     *error = errno;
-    return std::nullopt;
+    return UniqueFd();
   }
+  if (!S_ISREG(info.st_mode)) {
+    *error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return UniqueFd();
+  }
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    *error = errno;
+    return UniqueFd();
+  }
+  *error = 0;
+  return fd;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
+  UniqueFd fd = OpenRegularFile(path, O_RDONLY, error);
+  if (!fd) return std::nullopt;
   std::string content;
   std::vector<char> chunk(65536);
   for (;;) {
@@ -76,10 +94,16 @@ std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix
   return pid;
 }
 
+bool OwnRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Removes the temporary twins of `path` that killed writers left: their
-// writer no longer exists and nobody holds their lock.
+// Removes the temporary twins of `path` that killed writers of this user
+// left: their writer no longer exists and nobody holds their lock. Another
+// user's file of that name is never ours to delete.
 void RemoveStaleTemporaries(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -91,24 +115,34 @@ void RemoveStaleTemporaries(const std::string& path) {
     if (!writer || !ProcessGone(*writer)) continue;
     const std::string stale = folder + "/" + entry->d_name;
     UniqueFd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
+    if (fd && OwnRegularFile(fd.get()) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
   }
+}
+
+// The permission bits of the new file. The old file lends its bits only when
+// it is a regular file of this user, looked at without following a link, and
+// never its setuid, setgid or sticky bit: a file that someone else put at the
+// name must not decide who reads what we write.
+mode_t NewFileMode(const std::string& path, Readers readers) {
+  constexpr mode_t kOwnerOnly = 0600;
+  struct stat old {};
+  if (readers == Readers::OwnerOnly || ::lstat(path.c_str(), &old) != 0) return kOwnerOnly;
+  if (!S_ISREG(old.st_mode) || old.st_uid != ::geteuid()) return kOwnerOnly;
+  return old.st_mode & 0777;
 }
 
 // Writes the temporary twin of `path` and flushes it, leaving its name in
 // *tempPath and, in `lock`, its descriptor, which holds the twin's lock until
-// closed; returns 0 or an errno value. A new
-// file is the owner's alone (it may hold secrets); a replaced one keeps its
-// mode.
-int WriteTemporary(const std::string& path, std::string_view content, std::string* tempPath, UniqueFd* lock) {
+// closed; returns 0 or an errno value. mkostemp makes it 0600, so nobody else
+// can open it before its mode is set.
+int WriteTemporary(const std::string& path, std::string_view content, Readers readers, std::string* tempPath,
+                   UniqueFd* lock) {
   IgnoreFileSizeSignal();
   std::string name = TemporaryPrefix(path) + std::to_string(::getpid()) + ".XXXXXX";
   UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
   if (!fd) return errno;
   ::flock(fd.get(), LOCK_EX | LOCK_NB);
-  struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
-  int error = ::fchmod(fd.get(), mode) == 0 ? 0 : errno;
+  int error = ::fchmod(fd.get(), NewFileMode(path, readers)) == 0 ? 0 : errno;
   if (error == 0) error = WriteAll(fd.get(), content);
   if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   if (error != 0) {
@@ -122,11 +156,11 @@ int WriteTemporary(const std::string& path, std::string_view content, std::strin
 
 }  // namespace
 
-int ReplaceFileAtomically(const std::string& path, std::string_view content) {
+int ReplaceFileAtomically(const std::string& path, std::string_view content, Readers readers) {
   RemoveStaleTemporaries(path);
   std::string tempPath;
   UniqueFd lock;
-  const int error = WriteTemporary(path, content, &tempPath, &lock);
+  const int error = WriteTemporary(path, content, readers, &tempPath, &lock);
   if (error != 0) return error;
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
     const int renameError = errno;
@@ -140,18 +174,68 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content) {
   return 0;
 }
 
-int LockExclusive(const std::string& path, UniqueFd* lock) {
-  const std::string lockPath = path + ".lock";
-  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  // A lock file that exists but is not ours to write still serves for the
-  // lock; whether the target may be written is decided by the caller.
-  if (!fd) fd = UniqueFd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return errno;
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+namespace {
+
+// The lock file, opened for writing (flock works on any descriptor, so one
+// that others may open for reading would be theirs to hold as well).
+LockResult OpenLockFile(const std::string& lockPath, UniqueFd* fd, int* error) {
+  *fd = UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!*fd) {
+    *error = errno;
+    return errno == ELOOP ? LockResult::Untrusted : LockResult::Failed;
+  }
+  struct stat info {};
+  if (::fstat(fd->get(), &info) != 0) {
+    *error = errno;
+    return LockResult::Failed;
+  }
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return LockResult::Untrusted;
+  // A lock file left by an older run may still be open to others.
+  if ((info.st_mode & 07777) != 0600) ::fchmod(fd->get(), 0600);
+  return LockResult::Taken;
+}
+
+bool TryLock(int fd, int* error) {
+  int result = 0;
+  while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  *error = result == 0 ? 0 : errno;
+  return result == 0;
+}
+
+}  // namespace
+
+LockResult TakeLockFile(const std::string& lockPath, UniqueFd* lock, int* error, const files::LockWait& wait) {
+  *error = 0;
+  UniqueFd fd;
+  if (const LockResult opened = OpenLockFile(lockPath, &fd, error); opened != LockResult::Taken) return opened;
+  std::chrono::milliseconds waited{0};
+  while (!TryLock(fd.get(), error)) {
+    if (*error != EWOULDBLOCK) return LockResult::Failed;
+    if (waited >= wait.limit) {
+      *error = 0;
+      return LockResult::Held;
+    }
+    wait.pause(wait.interval);
+    waited += wait.interval;
   }
   *lock = std::move(fd);
-  return 0;
+  return LockResult::Taken;
+}
+
+int LockExclusive(const std::string& path, UniqueFd* lock) {
+  int error = 0;
+  switch (TakeLockFile(path + ".lock", lock, &error)) {
+    case LockResult::Taken:
+      return 0;
+    case LockResult::Held:
+      return EBUSY;
+    case LockResult::Untrusted:
+      return EPERM;
+    case LockResult::Failed:
+      break;
+  }
+  return error;
 }
 
 }  // namespace platform::posix

@@ -8,23 +8,54 @@
 #include <string_view>
 
 #include "platform/detail/errno_error.h"
+#include "platform/detail/lock_wait.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform::posix {
 
-// The whole file; empty optional with *error = errno when it cannot be read.
+// Opens a file for reading without waiting on it: a FIFO, device or folder at
+// the name is refused (EINVAL, EISDIR for a folder) before anything is read.
+// The descriptor blocks again once it is known to be a regular file.
+UniqueFd OpenRegularFile(const std::string& path, int flags, int* error);
+
+// The whole file; empty optional with *error = errno when it cannot be read
+// (also when it is no regular file).
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error);
+
+// Who may read the new file of ReplaceFileAtomically.
+enum class Readers {
+  // The old file's permission bits, when the old file is a regular file of
+  // this user (never through a link, never setuid or setgid); otherwise, and
+  // for a new file, the owner alone.
+  AsBefore,
+  // The owner alone (0600), whatever the old file allowed: it holds secrets.
+  OwnerOnly,
+};
 
 // Replaces the file whole: a temporary file in the same folder, written,
 // flushed to disk and renamed over the target (the folder is not flushed).
-// The new file keeps the old
-// one's permissions; a file that did not exist is made readable and
-// writable by its owner only. Temporary files of the same target that a
-// killed writer left behind are removed first. Returns 0 or an errno value.
-int ReplaceFileAtomically(const std::string& path, std::string_view content);
+// Temporary files of the same target that a killed writer of this user left
+// behind are removed first. Returns 0 or an errno value.
+int ReplaceFileAtomically(const std::string& path, std::string_view content, Readers readers = Readers::AsBefore);
 
-// Takes an exclusive lock on "<path>.lock" (created when missing); the lock
-// is held until the returned descriptor closes. Returns 0 or an errno value.
+// Why TakeLockFile did not give the lock.
+enum class LockResult {
+  Taken,
+  Held,       // another process held it for the whole bounded wait
+  Untrusted,  // the lock file is a link, no regular file, or another user's
+  Failed,     // the system refused; *error holds errno
+};
+
+// Takes an exclusive lock on the lock file at `lockPath`, created 0600 when
+// missing and opened without following a link. Only a regular file owned by
+// this user is used (one that others could open would let them hold the
+// lock). A held lock is waited for as `wait` says, never without a limit.
+// The lock lasts until the descriptor in `lock` closes.
+LockResult TakeLockFile(const std::string& lockPath, UniqueFd* lock, int* error,
+                        const files::LockWait& wait = files::detail::CurrentLockWait());
+
+// TakeLockFile on "<path>.lock", waiting as files::SetLockWait says, in errno terms: 0, EBUSY (held), EPERM
+// (untrusted lock file) or the system's errno.
 int LockExclusive(const std::string& path, UniqueFd* lock);
 
 }  // namespace platform::posix

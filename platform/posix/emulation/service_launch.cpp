@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -34,10 +37,13 @@ struct LaunchPlan {
   std::vector<std::string> environment;
   std::vector<char*> argv;
   std::vector<char*> envp;
+  int openMax = 1024;  // how far descriptors are closed by hand
 };
 
 LaunchPlan MakePlan(const std::string& dir, const std::vector<std::string>& words, int lockFd, int readyFd) {
   LaunchPlan plan;
+  const long openMax = sysconf(_SC_OPEN_MAX);
+  if (openMax > 0) plan.openMax = static_cast<int>(std::min<long>(openMax, 1 << 20));
   plan.program = platform::files::NativePath(words.front());
   plan.arguments = words;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -63,12 +69,35 @@ void SilenceStandardStreams() {
   if (null.get() <= 2) null.release();
 }
 
+// Closes every descriptor from `first` to `last` (both included). A kernel
+// without close_range gets them closed one by one, up to `openMax`.
+void CloseRange(int first, unsigned last, int openMax) {
+  if (first < 0 || static_cast<unsigned>(first) > last) return;
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), last, 0u) == 0) return;
+  for (int fd = first; fd < openMax && static_cast<unsigned>(fd) <= last; ++fd) close(fd);
+}
+
+// A service is started by the service manager, not by whoever asked for it:
+// none of the starter's descriptors but the standard streams reaches it (a
+// pipe of the caller kept open by it would never see its end). Only the
+// launch's own descriptors stay.
+void CloseAllBut(std::array<int, 3> kept, int openMax) {
+  std::sort(kept.begin(), kept.end());
+  int next = 3;
+  for (const int fd : kept) {
+    CloseRange(next, static_cast<unsigned>(fd) - 1, openMax);
+    next = std::max(next, fd + 1);
+  }
+  CloseRange(next, ~0u, openMax);
+}
+
 // The service's process: its own session, no terminal streams, the lock and
 // the ready pipe kept across exec. Never returns.
 [[noreturn]] void ExecService(const LaunchPlan& plan, int lockFd, int readyFd, int errorFd) {
   SilenceStandardStreams();
   fcntl(lockFd, F_SETFD, 0);
   fcntl(readyFd, F_SETFD, 0);
+  CloseAllBut({lockFd, readyFd, errorFd}, plan.openMax);
   // A service does not run in its starter's folder (Windows gives it the
   // system folder).
   if (chdir("/") != 0) _exit(127);
@@ -128,7 +157,7 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   const std::vector<std::string> words = platform::process::SplitCommandLine(commandLine);
   if (words.empty() || words.front().empty()) return kErrorPathNotFound;
 
-  UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return kErrorAccessDenied;
   if (!TakeLock(dir, lock.get(), timeout)) return kErrorServiceAlreadyRunning;
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/tests/file_protection.h"
 #include "qxsetup/keys.h"
 #include "tests/support/testsupport.h"
 
@@ -132,23 +133,23 @@ TEST(WriteServerConf, WholeFixtureInTextModeAndStableOnRerun) {
   EXPECT_EQ(platform::files::ReadAll(output).value(), first);
 }
 
-// The configuration tool changes entries under the file's lock; the file is
-// not replaced while another holds that lock.
-TEST(WriteServerConf, WaitsForTheLockTheConfigurationToolTakes) {
+// The file holds the key file's password: whatever protection the old file
+// had, the new one is readable by the system and administrators only, and no
+// lock file is left beside it.
+TEST(WriteServerConf, OnlyAdministratorsMayReadItAndNoLockFileStays) {
   qxtest::TempDir dir;
-  const std::string templatePath = dir.Write("sendrald.conf.template", "db-file = x\n");
-  const std::string output = dir.Write("sendrald.conf", "entry set by the tool\n");
-  std::thread writer;
-  std::optional<std::string> seenWhileLocked;
-  ASSERT_TRUE(platform::files::UpdateLocked(output, [&](const std::optional<std::string>&) {
-    writer = std::thread([&] { qx::WriteServerConf(templatePath, kValues, output); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    seenWhileLocked = platform::files::ReadAll(output);
-    return std::optional<std::string>();
-  }));
-  writer.join();
-  EXPECT_EQ(seenWhileLocked, "entry set by the tool\n");
-  EXPECT_EQ(platform::files::ReadAll(output), WithPlatformLineEnds("db-file = C:/Srv/db/sendrald.db\n"));
+  const std::string templatePath = dir.Write("sendrald.conf.template", "db-file = x\nssl-keyfile-pwd = pw\n");
+  const std::string output = dir.Write("sendrald.conf", "installed by the product\n");
+  ASSERT_TRUE(qx::WriteServerConf(templatePath, kValues, output));
+  std::string why;
+  const std::optional<bool> onlyAdministrators = platform::testonly::OnlyAdministratorsMayRead(output, &why);
+  EXPECT_NE(onlyAdministrators, false) << why;
+  EXPECT_EQ(platform::files::ReadAll(output),
+            WithPlatformLineEnds("db-file = C:/Srv/db/sendrald.db\nssl-keyfile-pwd = pw\n"));
+  std::vector<std::string> names = platform::files::List(dir.Path() + "/*.*").value_or(std::vector<std::string>{});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "sendrald.conf", "sendrald.conf.template"}));
+  if (!onlyAdministrators) GTEST_SKIP() << "who may read it: " << why;
 }
 
 TEST(WriteServerConf, FailureLeavesExistingOutputAlone) {
