@@ -58,6 +58,11 @@ std::optional<std::vector<std::string>> List(std::string_view pattern);
 // deleted when the machine next restarts. Linux records it where Windows does:
 // the PendingFileRenameOperations value of the Session Manager key.
 uint32_t DeleteOnRestart(std::string_view path);
+// The same for several paths, recorded in their order. Linux records them
+// all with one change of the hive, however many they are; Windows asks for
+// each in turn, and every path is asked for even after a refusal, whose code
+// (the first) is the result.
+uint32_t DeleteOnRestart(const std::vector<std::string>& paths);
 
 // Whole-file helpers used by our stand-ins and the Linux emulation.
 std::optional<std::string> ReadAll(std::string_view path);

@@ -1,8 +1,9 @@
 #include "qxsetup/dirpurge.h"
 
-#include <cstring>
+#include <optional>
 
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 namespace {
@@ -10,35 +11,44 @@ namespace {
 // The Windows path limit; a directory and entry name must fit it.
 constexpr size_t kPathBufferSize = 260;
 
-void PurgeEntry(const char* directory, const std::string& name) {
-  if (name == "." || name == "..") return;
-  char entryPath[kPathBufferSize];
-  const int length = mbfmt_snprintf(entryPath, sizeof entryPath, "%s\\%s", directory, name.c_str());
-  // A path that does not fit is left alone rather than cut short, so that
-  // no other file is ever deleted in its place.
-  if (length < 0 || static_cast<size_t>(length) >= sizeof entryPath) return;
-  // A link goes itself, at once: deleting it "as a file" could fail, and
-  // what it leads to is not ours to touch.
-  if (platform::files::IsLink(entryPath)) {
-    if (platform::files::DeleteLink(entryPath) != 0) platform::files::DeleteOnRestart(entryPath);
-    return;
-  }
-  if (platform::files::DeleteFile(entryPath) != 0) platform::files::DeleteOnRestart(entryPath);
+// "directory\\name" in a buffer of the Windows path limit; an empty optional
+// when it does not fit, so that a path is never cut short and no other file
+// ever named in its place.
+std::optional<std::string> EntryPath(const char* directory, const char* name) {
+  char buffer[kPathBufferSize];
+  const int length = mbfmt_snprintf(buffer, sizeof buffer, "%s\\%s", directory, name);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
+  return std::string(buffer, static_cast<size_t>(length));
 }
 
 }  // namespace
 
-void DirPurge(const char* directory) {
+void DirPurge(const char* directory, const RestartScheduler& scheduleForRestart) {
   // A directory that is itself a link is taken away as a link: listing
   // through it would purge the folder it leads to.
   if (platform::files::IsLink(directory)) {
     platform::files::DeleteLink(directory);
     return;
   }
-  char pattern[kPathBufferSize];
-  const int length = mbfmt_snprintf(pattern, sizeof pattern, "%s\\*.*", directory);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return;
-  const auto entries = platform::files::List(pattern);
-  if (!entries) return;
-  for (const std::string& name : *entries) PurgeEntry(directory, name);
+  // The listing's pattern must fit the limit, as each entry's path must.
+  if (!EntryPath(directory, "*.*")) return;
+  // Opened once, never through a link; nothing below goes through the
+  // folder's path again.
+  const std::optional<platform::folder::HeldFolder> folder = platform::folder::HeldFolder::Open(directory);
+  if (!folder) return;
+  const std::optional<std::vector<std::string>> names = folder->Names();
+  if (!names) return;
+  // Collected and scheduled together: each scheduling rewrites the list of
+  // pending deletions.
+  std::vector<std::string> leftForRestart;
+  for (const std::string& name : *names) {
+    const std::optional<std::string> entryPath = EntryPath(directory, name.c_str());
+    if (!entryPath) continue;
+    if (folder->DeleteEntry(name) != 0) leftForRestart.push_back(*entryPath);
+  }
+  if (!leftForRestart.empty()) scheduleForRestart(leftForRestart);
+}
+
+void DirPurge(const char* directory) {
+  DirPurge(directory, [](const std::vector<std::string>& paths) { platform::files::DeleteOnRestart(paths); });
 }

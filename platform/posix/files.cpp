@@ -134,7 +134,11 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   return names;
 }
 
-uint32_t DeleteOnRestart(std::string_view path) { return posix::RecordPendingDelete(std::string(path)); }
+uint32_t DeleteOnRestart(std::string_view path) { return posix::RecordPendingDeletes({std::string(path)}); }
+
+uint32_t DeleteOnRestart(const std::vector<std::string>& paths) {
+  return paths.empty() ? kErrorSuccess : posix::RecordPendingDeletes(paths);
+}
 
 std::optional<std::string> ReadAll(std::string_view path) {
   int error = 0;

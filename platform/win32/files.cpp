@@ -259,6 +259,15 @@ uint32_t DeleteOnRestart(std::string_view path) {
   return OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
 }
 
+uint32_t DeleteOnRestart(const std::vector<std::string>& paths) {
+  uint32_t first = kErrorSuccess;
+  for (const std::string& path : paths) {
+    const uint32_t result = DeleteOnRestart(std::string_view(path));
+    if (first == kErrorSuccess) first = result;
+  }
+  return first;
+}
+
 std::optional<std::string> ReadAll(std::string_view path) {
   unique_file file = Open(path, "rb");
   if (!file) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/service.h"
 #include "platform/tests/folder_link.h"
+#include "platform/tests/hostile_user.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
@@ -103,6 +104,24 @@ TEST(Unconfigure, LinksInThePurgedFoldersAreNeverFollowed) {
     EXPECT_FALSE(platform::files::IsLink(sandbox.PathOf("sendral/www/jct/link")));
     EXPECT_FALSE(platform::files::IsLink(sandbox.PathOf("sendral/.configuredir")));
   }
+}
+
+// A name holding backslashes, planted in the junction folder (Linux lets a
+// name hold one), is left alone: it never leads the removal out of the
+// folder.
+TEST(Unconfigure, ANameHoldingSeparatorsLeadsTheRemovalNowhereElse) {
+  Sandbox sandbox;
+  const std::string jct = sandbox.PathOf("sendral/www/jct");
+  ASSERT_EQ(platform::files::CreateDirectories(jct), 0u);
+  ASSERT_EQ(platform::files::CreateDirectories(sandbox.PathOf("victim")), 0u);
+  ASSERT_TRUE(platform::files::WriteAtomically(sandbox.PathOf("victim/important"), "keep me\n"));
+  if (!platform::testonly::PlantFileNamed(jct, "..\\..\\..\\victim\\important")) {
+    GTEST_SKIP() << "no name holds a backslash here";
+  }
+
+  const auto run = sandbox.Unconfig("-q");
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(platform::files::ReadAll(sandbox.PathOf("victim/important")).value_or("(missing)"), "keep me\n");
 }
 
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {

@@ -122,7 +122,7 @@ uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhe
   return kErrorSuccess;
 }
 
-uint32_t RecordPendingDelete(const std::string& path) {
+uint32_t RecordPendingDeletes(const std::vector<std::string>& paths) {
   return ModifyHive(
       [&](Hive& hive) {
         HiveKey& key = hive.CreateKey(kSessionManagerKey);
@@ -131,7 +131,8 @@ uint32_t RecordPendingDelete(const std::string& path) {
           data = existing->data;
           if (!data.empty() && data.back() == '\0') data.pop_back();  // the list's own end
         }
-        data += "\\??\\" + path + '\0' + '\0' + '\0';
+        for (const std::string& path : paths) data += "\\??\\" + path + '\0' + '\0';
+        data += '\0';
         Hive::SetValue(key, kPendingRenames, static_cast<uint32_t>(registry::ValueType::MultiString), data);
         return kErrorSuccess;
       },

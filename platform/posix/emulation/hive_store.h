@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/posix/emulation/hive.h"
 
@@ -27,8 +28,9 @@ std::shared_ptr<const Hive> LoadHive();
 // error code of the whole operation.
 uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing);
 
-// Appends the path to PendingFileRenameOperations of the Session Manager key
-// (created when missing, as Windows always has it), with an empty target.
-uint32_t RecordPendingDelete(const std::string& path);
+// Appends the paths to PendingFileRenameOperations of the Session Manager
+// key (created when missing, as Windows always has it), each with an empty
+// target, in one change of the hive.
+uint32_t RecordPendingDeletes(const std::vector<std::string>& paths);
 
 }  // namespace platform::posix

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/tests/folder_link.h"
+#include "platform/tests/hostile_user.h"
 #include "tests/support/testsupport.h"
 
 namespace files = platform::files;
@@ -68,16 +69,84 @@ TEST_F(DirPurgeTest, FilesAndDotFilesAreDeletedTheFolderStays) {
   EXPECT_TRUE(Entries(dir).empty());
 }
 
-TEST_F(DirPurgeTest, SubfolderStaysAndIsScheduledForRestart) {
+TEST_F(DirPurgeTest, SubfoldersStayAndAreScheduledForRestart) {
   const std::string dir = work_.Path() + "/jct";
   work_.Write("jct/junction1/a", "a");
   work_.Write("jct/junction1/b", "b");
+  work_.Write("jct/junction2/c", "c");
   work_.Write("jct/plain", "p");
   DirPurge(dir.c_str());
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"junction1"});
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"junction1", "junction2"}));
   EXPECT_EQ(Entries(dir + "/junction1"), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(ScheduledForRestart("jct\\junction1"));
+  EXPECT_TRUE(ScheduledForRestart("jct\\junction2"));
   EXPECT_FALSE(ScheduledForRestart("jct\\plain"));
+}
+
+// Each scheduling rewrites the whole list of pending deletions (the whole
+// hive on Linux), so a purge schedules what it leaves all at once.
+TEST_F(DirPurgeTest, WhatIsLeftIsScheduledOncePerPurge) {
+  const std::string dir = work_.Path() + "/jct";
+  for (const char* sub : {"one", "two", "three"}) work_.Write(std::string("jct/") + sub + "/file", "f");
+  work_.Write("jct/plain", "p");
+  std::vector<std::vector<std::string>> schedulings;
+  const RestartScheduler record = [&](const std::vector<std::string>& paths) { schedulings.push_back(paths); };
+
+  DirPurge(dir.c_str(), record);
+  ASSERT_EQ(schedulings.size(), 1u);
+  std::vector<std::string> scheduled = schedulings.front();
+  std::sort(scheduled.begin(), scheduled.end());
+  EXPECT_EQ(scheduled, (std::vector<std::string>{dir + "\\one", dir + "\\three", dir + "\\two"}));
+
+  const std::string marker = work_.Path() + "/.configuredir";
+  work_.Write(".configuredir/only-files", "f");
+  DirPurge(marker.c_str(), record);
+  EXPECT_EQ(schedulings.size(), 1u) << "nothing left, nothing scheduled";
+}
+
+// Linux lets a name hold a backslash, which the paths the programs build
+// take for a separator: such an entry must not lead the purge out of its
+// folder.
+TEST_F(DirPurgeTest, NameHoldingASeparatorIsLeftAlone) {
+  const std::string victim = work_.Write("victim/important", "v");
+  work_.Write("www/jct/plain", "p");
+  const std::string jct = work_.Path() + "/www/jct";
+  const std::string planted = "..\\..\\victim\\important";
+  if (!platform::testonly::PlantFileNamed(jct, planted)) GTEST_SKIP() << "no name holds a backslash here";
+
+  DirPurge(jct.c_str());
+
+  EXPECT_EQ(files::ReadAll(victim).value_or("(missing)"), "v");
+  EXPECT_EQ(Entries(jct), std::vector<std::string>{planted});
+  EXPECT_FALSE(ScheduledForRestart(planted));
+}
+
+// Another user swaps the folder for a link to a folder of the same entries
+// again and again while it is purged: the purge holds the folder it opened
+// and deletes nothing anywhere else.
+TEST_F(DirPurgeTest, FolderSwappedForALinkMeanwhileLeadsNowhereElse) {
+  constexpr int kTrials = 30;
+  constexpr int kEntries = 100;
+  const std::string victim = work_.Path() + "/victim";
+  auto entryName = [](int i) { return "entry" + std::to_string(i); };
+  for (int i = 0; i < kEntries; ++i) work_.Write("victim/" + entryName(i), "v");
+  platform::testonly::FolderLinks links;
+  int purged = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const std::string name = "jct" + std::to_string(trial);
+    for (int i = 0; i < kEntries; ++i) work_.Write(name + "/" + entryName(i), "j");
+    const std::string jct = work_.Path() + "/" + name;
+    const std::string link = jct + ".swap";
+    if (!links.Make(victim, link)) GTEST_SKIP() << "no links to folders here";
+    platform::testonly::FolderSwapper swapper(jct, link);
+    if (!swapper.Start()) GTEST_SKIP() << "no atomic exchange of names here";
+    DirPurge(jct.c_str());
+    swapper.Stop();
+    ASSERT_EQ(Entries(victim).size(), static_cast<size_t>(kEntries)) << "trial " << trial;
+    if (!files::IsLink(jct) && files::IsDirectory(jct) && Entries(jct).empty()) ++purged;
+  }
+  // Where it found the folder in its place, the purge emptied it.
+  EXPECT_GT(purged, 0) << "the purge never reached its folder";
 }
 
 // A link, among the entries or as the folder itself, goes itself; what it

@@ -1,0 +1,61 @@
+// What another local account can do to a folder it may write, for tests of
+// code that must stay inside that folder: plant an entry under a name the
+// programs' paths would read as several, and swap the folder for a link
+// again and again while the code runs.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace platform::testonly {
+
+// Makes an empty file named exactly `name` (which may hold "\\") in the
+// folder; false when this system allows no such name.
+bool PlantFileNamed(const std::string& folder, const std::string& name);
+
+// Exchanges the two names atomically (each then names what the other did);
+// false when this system cannot.
+bool ExchangeNames(const std::string& first, const std::string& second);
+
+// Swaps a folder and a link beside it back and forth on a thread of its own
+// until stopped; afterwards `folder` is the folder again wherever it is not
+// gone.
+class FolderSwapper {
+ public:
+  FolderSwapper(std::string folder, std::string link) : folder_(std::move(folder)), link_(std::move(link)) {}
+  FolderSwapper(const FolderSwapper&) = delete;
+  FolderSwapper& operator=(const FolderSwapper&) = delete;
+  ~FolderSwapper() { Stop(); }
+
+  // Starts swapping and returns once the thread swaps; false (and no
+  // thread) when this system cannot swap the two.
+  bool Start() {
+    if (!ExchangeNames(folder_, link_) || !ExchangeNames(folder_, link_)) return false;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        if (ExchangeNames(folder_, link_)) ++swaps_;
+      }
+    });
+    while (swaps_ < 2) std::this_thread::yield();
+    return true;
+  }
+
+  // Stops swapping, leaving `folder` at its own name when both names are
+  // still there.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+    if (swaps_ % 2 != 0) ExchangeNames(folder_, link_);
+  }
+
+ private:
+  std::string folder_;
+  std::string link_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> swaps_{0};
+  std::thread thread_;
+};
+
+}  // namespace platform::testonly
