@@ -1,15 +1,13 @@
 #include "messages/format.h"
 
-#include <cstdarg>
 #include <vector>
 
+#include "platform/console.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 namespace qx {
 
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+std::string FormatList(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int length = mbfmt_vsnprintf(nullptr, 0, format, copy);
@@ -20,8 +18,31 @@ std::string Format(const char* format, ...) {
     mbfmt_vsnprintf(buffer.data(), buffer.size(), format, args);
     result.assign(buffer.data(), static_cast<size_t>(length));
   }
+  return result;
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string result = FormatList(format, args);
   va_end(args);
   return result;
+}
+
+void PrintOutput(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatList(format, args);
+  va_end(args);
+  platform::console::WriteOutput(text);
+}
+
+void PrintError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatList(format, args);
+  va_end(args);
+  platform::console::WriteError(text);
 }
 
 }  // namespace qx

@@ -1,8 +1,10 @@
 #include "qxsetup/runlock.h"
 
 #include <cstdint>
-#include <cstdio>
 
+#include "messages/catalog_text.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
 #include "qxsetup/error.h"
 
 namespace {
@@ -17,10 +19,7 @@ std::optional<platform::MachineLock> TakeRunLock() {
   std::optional<platform::MachineLock> lock = platform::MachineLock::Take(kLockName, &busy, &error);
   if (lock) return lock;
   if (busy) {
-    std::fputs(
-        "ERROR:  Another run of znweb_config or znweb_unconfig is in progress on this machine.  "
-        "Nothing was changed; try again when it has finished.  Exiting\n",
-        stderr);
+    qx::PrintError("%s\n", qx::CatalogText(MSG_ANOTHER_RUN));
   } else {
     PrintSystemError("CreateMutex", error);
   }
