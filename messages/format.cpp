@@ -29,20 +29,26 @@ std::string Format(const char* format, ...) {
   return result;
 }
 
+namespace {
+
+void WriteFormatted(platform::console::Stream stream, const char* format, va_list args) {
+  platform::console::Write(stream, FormatList(format, args));
+}
+
+}  // namespace
+
 void PrintOutput(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatList(format, args);
+  WriteFormatted(platform::console::Stream::Output, format, args);
   va_end(args);
-  platform::console::WriteOutput(text);
 }
 
 void PrintError(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatList(format, args);
+  WriteFormatted(platform::console::Stream::Error, format, args);
   va_end(args);
-  platform::console::WriteError(text);
 }
 
 }  // namespace qx
