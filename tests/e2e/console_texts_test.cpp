@@ -1,7 +1,7 @@
 // What an administrator reads on a console: the programs' lines on a real
-// terminal (Linux: a pseudo-terminal; Windows: a pseudo console, which shows
-// what the programs wrote as wide text), German and with a folder name
-// outside every legacy code page, exactly as written.
+// terminal, German and with a folder name outside every legacy code page,
+// exactly as written. (The Windows build shows the same under Wine in
+// console_texts.sh; where the platform gives no terminal here, skipped.)
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
