@@ -1,11 +1,10 @@
 #include "config/sdconfig.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "messages/format.h"
 #include "platform/detail/unique_resource.h"
-#include "product/mbfmt1/mbfmt1.h"
 
 namespace {
 
@@ -154,14 +153,13 @@ int CreateGroup(qxadmin_context* context, const char* group, const char* descrip
 
 void sdazn_report(const char* format, const char* argument, qxadmin_response* response) {
   if (format != nullptr) {
-    mbfmt_fprintf(stderr, format, argument != nullptr ? argument : "");
-    mbfmt_fprintf(stderr, "\n");
+    qx::PrintError("%s\n", qx::Format(format, argument != nullptr ? argument : "").c_str());
   }
   if (response == nullptr) return;
   // The count is asked again before each message.
   for (int index = 0; index < qxadmin_response_getcount(response); ++index) {
     const char* message = qxadmin_response_getmessage(response, index);
-    mbfmt_fprintf(stderr, "\n%s\n", message != nullptr ? message : "");
+    qx::PrintError("\n%s\n", message != nullptr ? message : "");
   }
 }
 

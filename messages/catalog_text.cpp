@@ -20,7 +20,8 @@ const char* DefaultText(int number) {
 const char* CatalogText(int number) {
   const char* fallback = DefaultText(number);
   const char* text = win32_catgets(number);
-  if (text == nullptr || !SameConversions(text, fallback)) return fallback;
+  // Before the open and after the close the library has no text at all.
+  if (text == nullptr || *text == '\0' || !SameConversions(text, fallback)) return fallback;
   return text;
 }
 

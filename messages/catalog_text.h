@@ -8,7 +8,9 @@ namespace qx {
 
 // The text of message `number`: the open catalog's when its printf
 // conversions match those of the built-in default (qx_message_table), else
-// the default; "" for a number outside the table. Valid until win32_catclose.
+// the default; the default too when no catalog is open (a message of the
+// start-up or of the end of a run); "" for a number outside the table.
+// Valid until win32_catclose.
 const char* CatalogText(int number);
 
 }  // namespace qx

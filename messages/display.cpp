@@ -1,7 +1,6 @@
 #include "messages/display.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "messages/catalog_text.h"
@@ -11,12 +10,6 @@
 #include "product/mbfmt1/mbfmt1.h"
 
 int qx_silent = 0;
-
-void SetSilentFromArguments(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr && std::strcmp(argv[i], "-q") == 0) qx_silent = 1;
-  }
-}
 
 void display_message(const char* text) {
   // Wide on a console, so that a translated text reads right there.

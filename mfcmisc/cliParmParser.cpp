@@ -106,12 +106,12 @@ int cliParm::check(std::optional<std::string>& errorText) const {
 }
 
 void cliParm::printUsage(int indent) const {
-  mbfmt_printf("%*s", indent, "");
+  std::string line = qx::Format("%*s", indent, "");
   for (const char* name = names_.data(); *name != '\0'; name += std::strlen(name) + 1) {
-    if (name != names_.data()) mbfmt_printf("|");
-    mbfmt_printf("-%s ", name);
+    if (name != names_.data()) line += "|";
+    line += qx::Format("-%s ", name);
   }
-  mbfmt_printf("%s\n", description_);
+  qx::PrintOutput("%s%s\n", line.c_str(), description_);
 }
 
 // --- cliParmParser ---------------------------------------------------------
@@ -159,19 +159,42 @@ void cliParmParser::processArg(const char* word, int isLastWord) {
   if (isLastWord != 0) finishParse();
 }
 
-void cliParmParser::processOptionWord(const char* word) {
-  ++argCount;
+cliParm* cliParmParser::optionFor(const char* word, int* expectsValue) const {
   const int isFlagWord = IsPrefixChar(word[0]) ? 1 : 0;
   const char* name = isFlagWord != 0 ? word + 1 : word;
+  if (silentOption_.matches(name, isFlagWord, expectsValue) != 0) return &silentOption_;
+  if (usageOption_.matches(name, isFlagWord, expectsValue) != 0) return &usageOption_;
+  return findOption(name, isFlagWord, expectsValue);
+}
+
+int cliParmParser::sees(const cliParm& option, int argc, char** argv) const {
+  bool valueNext = false;
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    if (valueNext || argv[i] == nullptr) {
+      valueNext = false;
+      continue;
+    }
+    int expectsValue = 0;
+    const cliParm* found = optionFor(argv[i], &expectsValue);
+    if (found == &option) return 1;
+    valueNext = found != nullptr && expectsValue != 0;
+  }
+  return 0;
+}
+
+void cliParmParser::processOptionWord(const char* word) {
+  ++argCount;
+  const char* name = IsPrefixChar(word[0]) ? word + 1 : word;
   int expectsValue = 0;
-  if (silentOption_.matches(name, isFlagWord, &expectsValue) != 0) {
+  cliParm* option = optionFor(word, &expectsValue);
+  if (option == &silentOption_) {
     silentOption_.setValue(name);
     qx_silent = 1;
     --argCount;
-  } else if (usageOption_.matches(name, isFlagWord, &expectsValue) != 0) {
+  } else if (option == &usageOption_) {
     --argCount;
     usageOption_.setValue(name);
-  } else if (cliParm* option = findOption(name, isFlagWord, &expectsValue)) {
+  } else if (option != nullptr) {
     if (expectsValue != 0) {
       pendingOption_ = option;
     } else {
@@ -209,8 +232,8 @@ void cliParmParser::checkOptions() {
 }
 
 void cliParmParser::printUsage() const {
-  mbfmt_printf("\nUsage:  %s   options\n", programName_.c_str());
-  mbfmt_printf("\nOptions:\n");
+  qx::PrintOutput("\nUsage:  %s   options\n", programName_.c_str());
+  qx::PrintOutput("\nOptions:\n");
   usageOption_.printUsage(kUsageIndent);
   silentOption_.printUsage(kUsageIndent);
   for (cliParm** option = table_; *option != nullptr; ++option) (*option)->printUsage(kUsageIndent);

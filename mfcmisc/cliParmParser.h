@@ -77,6 +77,10 @@ class cliParmParser {
   // `argv[0]` is the program's path; every later word is processed.
   void parse(int argc, char** argv);
   void processArg(const char* word, int isLastWord);
+  // 1 when parsing these words would meet `option` as an option word (not as
+  // the value of another option), by the rules of parse; changes nothing.
+  // Lets a program decide before the parse what the parse will see (-q, -?).
+  int sees(const cliParm& option, int argc, char** argv) const;
   // The first problem of this parse, owned by the parser; nullptr when none.
   const char* getErrorText() const { return errorText_ ? errorText_->c_str() : nullptr; }
   const std::string& programName() const { return programName_; }
@@ -89,6 +93,9 @@ class cliParmParser {
  private:
   void processOptionWord(const char* word);
   cliParm* findOption(const char* name, int isFlagWord, int* expectsValue) const;
+  // The option an option word names (the parser's own first), nullptr for
+  // none; `*expectsValue` is 1 when the next word is its value.
+  cliParm* optionFor(const char* word, int* expectsValue) const;
   void finishParse();
   void checkOptions();
   void printUsage() const;

@@ -30,6 +30,10 @@ struct Box {
 // UnseenAnswer at once.
 Answer Show(const Box& box);
 
+// Whether a box shown now could be seen by anybody (a recorder in place
+// counts as seen). A question nobody can see has no answer but its default.
+bool CanBeSeen();
+
 // What a box that nobody can see answers: Ok, or No for a question.
 Answer UnseenAnswer(const Box& box);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -43,5 +44,14 @@ enum : uint32_t {
 // (FormatMessage, trailing line end included as Windows gives it), or an
 // empty optional when the system has none.
 std::optional<std::string> SystemErrorText(uint32_t code);
+
+// The same text with its inserts filled, for a reader: "%1" by `insert` (the
+// program or object the failed call was about), any other numbered insert
+// by nothing, so that no "%1" is ever shown.
+std::optional<std::string> SystemErrorText(uint32_t code, std::string_view insert);
+
+// Fills the numbered inserts ("%1", "%2!s!", ...) of a system text as above;
+// "%%" stays as it is.
+std::string FillSystemInserts(std::string_view text, std::string_view insert);
 
 }  // namespace platform

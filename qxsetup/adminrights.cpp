@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "messages/catalog_text.h"
 #include "messages/display.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
 #include "platform/rights.h"
 
 namespace {
@@ -22,10 +25,10 @@ AdministratorRightsQuery& Query() {
 
 std::string MissingRightsText(const AdministratorRights& rights) {
   if (rights.writeServerKey && rights.manageServices) return std::string();
-  std::string text = "Administrator rights are required. This process may not:";
-  if (!rights.writeServerKey) text += std::string("\n- write the registry key HKEY_LOCAL_MACHINE\\") + kServerKey;
-  if (!rights.manageServices) text += "\n- create and delete Windows services";
-  return text + "\nRun the program as an administrator. Nothing was changed.";
+  std::string text = qx::CatalogText(MSG_RIGHTS_REQUIRED);
+  if (!rights.writeServerKey) text += "\n" + qx::Format(qx::CatalogText(MSG_RIGHT_WRITE_KEY), kServerKey);
+  if (!rights.manageServices) text += std::string("\n") + qx::CatalogText(MSG_RIGHT_MANAGE_SERVICES);
+  return text + "\n" + qx::CatalogText(MSG_RIGHTS_NOTHING_CHANGED);
 }
 
 int CheckAdministratorRights() {

@@ -1,14 +1,13 @@
 #include "qxsetup/error.h"
 
-#include <cstdio>
-
+#include "messages/format.h"
 #include "platform/syserror.h"
 
 void PrintSystemError(const char* label, unsigned long code) {
-  const auto text = platform::SystemErrorText(static_cast<uint32_t>(code));
+  const char* name = label != nullptr ? label : "";
+  // A text with an insert names the failed call there.
+  const auto text = platform::SystemErrorText(static_cast<uint32_t>(code), name);
   if (!text) return;
-  std::fprintf(stdout, " %s()....\n", label != nullptr ? label : "");
-  std::fflush(stdout);
-  std::fprintf(stderr, "  %s\n", text->c_str());
-  std::fflush(stderr);
+  qx::PrintOutput(" %s()....\n", name);
+  qx::PrintError("  %s\n", text->c_str());
 }

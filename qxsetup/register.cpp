@@ -1,11 +1,11 @@
 #include "qxsetup/register.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
 
 #include "messages/catalog_text.h"
+#include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -80,8 +80,8 @@ void StopAndAwait(svc::Service& service, Removal* removal) {
   if (!took && status.state != svc::State::StopPending) return;
   removal->goingAway = true;
   if (!AwaitStopped(service)) {
-    std::fprintf(stderr, "The service RKWeb did not stop within %lu seconds; it is deleted once it stops.\n",
-                 StopWaitLimitMs(status.waitHintMs) / 1000);
+    const unsigned long seconds = StopWaitLimitMs(status.waitHintMs) / 1000;
+    qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_SERVICE_STOP_TIMEOUT), "RKWeb", seconds).c_str());
   }
 }
 

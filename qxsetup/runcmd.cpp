@@ -1,13 +1,13 @@
 #include "qxsetup/runcmd.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "messages/catalog_text.h"
 #include "messages/format.h"
+#include "messages/msgtable.h"
 #include "platform/msgbox.h"
 #include "platform/syserror.h"
-#include "product/mbfmt1/mbfmt1.h"
 #include "qxsetup/qxinstall.h"
 
 namespace {
@@ -20,6 +20,24 @@ uint32_t& LastError() {
 std::string WithoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text;
+}
+
+// The program a command line names; its path never holds a password.
+std::string ProgramOf(const char* commandLine) {
+  const auto args = platform::process::SplitCommandLine(commandLine);
+  return args.empty() ? std::string() : args.front();
+}
+
+// Message 237 on standard error with the program and the system's text for
+// the start's error, its inserts naming the program.
+void ReportCannotStart(const char* commandLine) {
+  const std::string program = ProgramOf(commandLine);
+  const uint32_t code = LastError();
+  const std::optional<std::string> text = code != 0 ? platform::SystemErrorText(code, program) : std::nullopt;
+  const std::string reason = text
+                                 ? WithoutLineEnd(*text)
+                                 : qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), static_cast<unsigned long>(code));
+  qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_CANNOT_START), program.c_str(), reason.c_str()).c_str());
 }
 
 std::chrono::milliseconds& Round() {
@@ -67,16 +85,6 @@ std::chrono::milliseconds RunCommandRound() { return Round(); }
 
 unsigned long RunCommandError() { return LastError(); }
 
-void ReportCannotStart(const char* commandLine) {
-  const auto args = platform::process::SplitCommandLine(commandLine != nullptr ? commandLine : "");
-  const std::string program = args.empty() ? std::string() : args.front();
-  const uint32_t code = LastError();
-  const std::optional<std::string> text = code != 0 ? platform::SystemErrorText(code) : std::nullopt;
-  const std::string reason = text ? WithoutLineEnd(*text) : qx::Format("error %lu", static_cast<unsigned long>(code));
-  std::fflush(stdout);
-  mbfmt_fprintf(stderr, "cannot start \"%s\": %s\n", program.c_str(), reason.c_str());
-}
-
 int StartProcess(const char* commandLine, const platform::process::StartOptions& options,
                  std::optional<platform::process::Process>* process) {
   uint32_t error = 0;
@@ -92,9 +100,15 @@ int RunCommand(const char* commandLine, unsigned long* exitCode, const platform:
   LastError() = 0;
   if (commandLine == nullptr || exitCode == nullptr) return 0;
   std::optional<platform::process::Process> process;
-  if (StartProcess(commandLine, OptionsFor(in, out, err), &process) == 0) return 0;
+  if (StartProcess(commandLine, OptionsFor(in, out, err), &process) == 0) {
+    ReportCannotStart(commandLine);
+    return 0;
+  }
   const auto status = AwaitExit(*process);
-  if (!status) return 0;
+  if (!status) {
+    qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_END_NOT_OBSERVED), ProgramOf(commandLine).c_str()).c_str());
+    return 0;
+  }
   *exitCode = *status;
   if (verbose != 0) ShowExitBox(*status, displayText != nullptr ? displayText : commandLine);
   return 1;

@@ -3,7 +3,10 @@
 // Result convention: RunCommand gives 1 when the tool was started and has
 // ended (its exit code stored), 0 when it could not be started or its end
 // could not be observed (the exit code untouched). A tool succeeded only when
-// RunCommand gave 1 and the exit code is 0.
+// RunCommand gave 1 and the exit code is 0. A 0 for a given command line has
+// always been reported on standard error by RunCommand itself, with the
+// reason: a caller adds no report of its own for a tool that never ran (and
+// no exit code for it).
 #pragma once
 
 #include <chrono>
@@ -16,6 +19,10 @@
 // limit. Absent handles mean the parent's own. In verbose mode a diagnostic
 // box shows the display text (or, without one, the command line) under the
 // exit status; a caller whose line holds a password passes its masked copy.
+// A tool that cannot be started is reported as message 237 ("cannot start
+// \"PROGRAM\": REASON"), one whose end cannot be observed as message 241,
+// each with the program the command line names (its path never holds a
+// password), the first with the system's text for RunCommandError().
 int RunCommand(const char* commandLine, unsigned long* exitCode, const platform::process::StreamHandle* in,
                const platform::process::StreamHandle* out, const platform::process::StreamHandle* err,
                const char* displayText);
@@ -23,12 +30,6 @@ int RunCommand(const char* commandLine, unsigned long* exitCode, const platform:
 // The system's error code that made the last RunCommand give 0 (the tool
 // could not be started or its end could not be observed); 0 when unknown.
 unsigned long RunCommandError();
-
-// For a caller that counts a tool that cannot be started as failed: writes
-// "cannot start \"PROGRAM\": REASON" and a line end to standard error, with
-// the program the command line names and the system's text for
-// RunCommandError(). The program's path never holds a password.
-void ReportCannotStart(const char* commandLine);
 
 // Creates the process: 1 when it was created (*process holds it), 0 otherwise.
 int StartProcess(const char* commandLine, const platform::process::StartOptions& options,

@@ -1,13 +1,12 @@
 #include "qxsetup/runledrainit.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "messages/catalog_text.h"
+#include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/env.h"
-#include "product/mbfmt1/mbfmt1.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/runcmd.h"
 
@@ -94,8 +93,7 @@ qx::CommandLine RemovalLine(const char* format, const LedraCall& call) {
 // verbose mode shows. The exit code is empty when the tool could not be
 // started or its end observed.
 std::optional<unsigned long> PrintAndRun(const qx::CommandLine& command) {
-  mbfmt_printf("%s\n", command.masked.c_str());
-  std::fflush(stdout);
+  qx::PrintOutput("%s\n", command.masked.c_str());
   unsigned long exitCode = 0;
   if (RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str()) != 1) {
     return std::nullopt;
@@ -103,8 +101,8 @@ std::optional<unsigned long> PrintAndRun(const qx::CommandLine& command) {
   return exitCode;
 }
 
-// A tool that could not be started at all has no exit code to report: it
-// fails without a table message.
+// A tool that could not be started at all (reported by the runner) has no
+// exit code to report: it fails without a table message.
 int RegistrationResult(const std::optional<unsigned long>& exitCode) {
   if (!exitCode) return kRegistrationFailed;
   if (*exitCode == kExitSuccess) return 0;
@@ -153,10 +151,10 @@ int LedraInitError(int exitCode) {
   if (exitCode == kExitSuccess || exitCode == kExitDatabaseExists) return 0;
   if (exitCode >= kFirstTableCode && exitCode <= kLastTableCode) {
     // Codes 1..11 map onto messages 60..70 (67, for code 8, is never shown).
-    mbfmt_fprintf(stderr, "%s\n", qx::CatalogText(MSG_LEDRAINIT_ERROR_1 + exitCode - kFirstTableCode));
+    qx::PrintError("%s\n", qx::CatalogText(MSG_LEDRAINIT_ERROR_1 + exitCode - kFirstTableCode));
   } else {
     // The tool's table ends at 11; an unknown code must not pass as success.
-    mbfmt_fprintf(stderr, "LedraInit: %d\n", exitCode);
+    qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_LEDRAINIT_UNKNOWN_CODE), exitCode).c_str());
   }
   return exitCode;
 }

@@ -32,5 +32,5 @@ int LedraUnregisterSsl(const char* runtimeDir, const char* ldapHost, const char*
 // Reports a registration exit code on standard error and gives it back when
 // it is a failure; gives 0 for 0 and 8 (the database already exists). Codes
 // 1 to 11 have their catalog messages (60 to 70); any other code is a
-// failure too, reported as "LedraInit: N".
+// failure too, reported as message 239 ("LedraInit error N: unknown exit code").
 int LedraInitError(int exitCode);

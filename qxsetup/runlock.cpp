@@ -1,9 +1,11 @@
 #include "qxsetup/runlock.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "messages/catalog_text.h"
+#include "messages/format.h"
+#include "messages/msgtable.h"
 #include "qxsetup/error.h"
 
 namespace {
@@ -12,25 +14,18 @@ constexpr const char* kLockName = "HallgardSendralSetup";
 
 void ReportBusy(const std::string& held) {
   if (held.empty()) {
-    std::fputs(
-        "ERROR:  Another run of znweb_config or znweb_unconfig is in progress on this machine.  "
-        "Nothing was changed; try again when it has finished.  Exiting\n",
-        stderr);
+    qx::PrintError("%s\n", qx::CatalogText(MSG_ANOTHER_RUN));
     return;
   }
-  std::fprintf(stderr,
-               "ERROR:  The lock file \"%s\" is held by another process.  Nothing was changed; "
-               "try again when it has finished.  Exiting\n",
-               held.c_str());
+  qx::PrintError(qx::CatalogText(MSG_LOCK_FILE_HELD), held.c_str());
+  qx::PrintError("\n");
 }
 
 // A lock file that others could open or replace would let them hold or
 // redirect the lock: it is not used, and the user is told which one it is.
 void ReportUntrusted(const std::string& refused) {
-  std::fprintf(stderr,
-               "ERROR:  The lock file \"%s\" is not a regular file owned by this account (a link, or made by "
-               "another user) and is not used.  Nothing was changed; remove it and run again.  Exiting\n",
-               refused.c_str());
+  qx::PrintError(qx::CatalogText(MSG_LOCK_FILE_UNTRUSTED), refused.c_str());
+  qx::PrintError("\n");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "qxsetup/runqxconf.h"
 
-#include <cstdio>
 #include <string_view>
 
-#include "product/mbfmt1/mbfmt1.h"
+#include "messages/format.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/runcmd.h"
 
@@ -18,11 +17,13 @@ std::string_view Text(const char* text, std::string_view absent = {}) {
 // gave 0.
 bool RunStep(const qx::CommandLine& command) {
   unsigned long exitCode = 0;
-  std::fflush(stdout);
   const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
   if (rc == 1 && exitCode == 0) return true;
-  mbfmt_fprintf(stderr, "%s\n", command.masked.c_str());
-  mbfmt_fprintf(stderr, "rkconf.exe  rc = %d\n", rc);
+  // A tool that never ran has been reported by the runner, with the reason.
+  if (rc == 1) {
+    qx::PrintError("%s\n", command.masked.c_str());
+    qx::PrintError("rkconf.exe  rc = %d\n", rc);
+  }
   return false;
 }
 

@@ -1,11 +1,11 @@
 #include "znweb_config/ConfigTool.h"
 
-#include <cstdio>
-
 #include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
+#include "mfcmisc/cliParmParser.h"
+#include "platform/console.h"
 #include "product/nlcat32/nlcat32.h"
 #include "product/ptlnote/ptlnote.h"
 #include "qxsetup/keys.h"
@@ -13,6 +13,7 @@
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/runlock.h"
 #include "qxsetup/values.h"
+#include "znweb_config/options.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string ForwardSlashPath(const std::string& backslashed) {
 
 bool ConfigTool::InitMessagePath() {
   if (init_nlspath() == 0) return true;
-  std::fputs("ERROR:  Cannot initialize NLSPATH.  Exiting\n", stderr);
+  platform::console::WriteError("ERROR:  Cannot initialize NLSPATH.  Exiting\n");
   return false;
 }
 
@@ -38,7 +39,7 @@ bool ConfigTool::InitMessagePath() {
 // goes to standard error only.
 bool ConfigTool::OpenCatalog() {
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) != -1) return true;
-  std::fputs("ERROR:  Cannot load message catalog.  Exiting\n", stderr);
+  platform::console::WriteError("ERROR:  Cannot load message catalog.  Exiting\n");
   return false;
 }
 
@@ -62,17 +63,27 @@ void ConfigTool::BuildRuntimePaths() {
 }
 
 void ConfigTool::run(int argc, char** argv) {
+  // The parse decides later; asked now by its own rules, so that the two
+  // never disagree.
+  const cliParmParser preview(configOptions.table);
   // An unattended run asks for silence with -q: it holds from the first
   // message on, not only from the parse.
-  SetSilentFromArguments(argc, argv);
+  if (preview.sees(cliParmSilentOption, argc, argv) != 0) qx_silent = 1;
   state_.verbose = IsVerboseMode();
   exitStatus_ = 2;
-  // Held to the end of the run: no other run may pass the state check
-  // until this one has finished.
-  const std::optional<platform::MachineLock> runLock = TakeRunLock();
-  if (!runLock) return;
   if (!InitMessagePath() || !OpenCatalog()) return;
   ptlnote_init(kProgramName);
+  // Held to the end of the run: no other run may pass the state check
+  // until this one has finished. A run with -? changes nothing (it lists
+  // the usage or is refused) and goes without it.
+  std::optional<platform::MachineLock> runLock;
+  if (preview.sees(cliParmUsageOption, argc, argv) == 0) {
+    runLock = TakeRunLock();
+    if (!runLock) {
+      win32_catclose();
+      return;
+    }
+  }
   if (!ReadRuntimePath()) return;
   ShowDiagnosticBox(state_.verbose, "checking user registry type");
   BuildRuntimePaths();

@@ -1,7 +1,6 @@
 // The configuration sequence: from the server's installation path to the
 // running service. Each step either succeeds or ends the run with a message
 // and an exit status; the order is fixed.
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -11,7 +10,6 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/files.h"
-#include "product/mbfmt1/mbfmt1.h"
 #include "product/nlcat32/nlcat32.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
@@ -89,9 +87,11 @@ struct Sequence {
                              {{state.runtimePath}, {state.runtimeLdapConfPath}, {state.sslPort.value_or("")}});
     const int rc = RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, nullptr);
     if (rc == 1 && commandExitCode == 0) return entriesSet;
-    if (rc != 1) ReportCannotStart(command.line.c_str());
-    mbfmt_fprintf(stderr, "%s\n", command.line.c_str());
-    mbfmt_fprintf(stderr, "rkconf.exe rc= %d\n", rc);
+    // A tool that never ran has been reported by the runner, with the reason.
+    if (rc == 1) {
+      qx::PrintError("%s\n", command.line.c_str());
+      qx::PrintError("rkconf.exe rc= %d\n", rc);
+    }
     return false;
   }
 
@@ -116,11 +116,9 @@ struct Sequence {
          {hostName},
          {state.adminPassword, true},
          {serverPassword.get(), true}});
-    mbfmt_printf("%s\n", command.masked.c_str());
-    std::fflush(stdout);
+    qx::PrintOutput("%s\n", command.masked.c_str());
     const int rc =
         RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, command.masked.c_str());
-    if (rc != 1) ReportCannotStart(command.masked.c_str());
     if (rc != 1 || commandExitCode != 0) return ReportCertificateFailure();
     return true;
   }
@@ -129,7 +127,7 @@ struct Sequence {
 
   // Message 30 on standard error only, with what could not be configured.
   static bool ReportConfigurationError(const char* what) {
-    mbfmt_fprintf(stderr, "%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), what).c_str());
+    qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), what).c_str());
     return false;
   }
 

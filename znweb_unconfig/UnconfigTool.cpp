@@ -11,9 +11,9 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "mfcmisc/cliParmParser.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
-#include "product/mbfmt1/mbfmt1.h"
 #include "product/ptlnote/ptlnote.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
@@ -51,12 +51,12 @@ void UnconfigTool::Stop(int status, bool closeCatalog) {
 bool UnconfigTool::StartUp() {
   state_.verbose = IsVerboseMode();
   if (init_nlspath() != 0) {
-    mbfmt_fprintf(stderr, "ERROR: Cannot initialize NLSPATH.  Exiting.\n");
+    platform::console::WriteError("ERROR: Cannot initialize NLSPATH.  Exiting.\n");
     Stop(2, false);
     return false;
   }
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) == -1) {
-    mbfmt_fprintf(stderr, "Cannot load message catalog.");
+    platform::console::WriteError("Cannot load message catalog.");
     Stop(2, false);
     return false;
   }
@@ -121,16 +121,26 @@ bool UnconfigTool::ChooseMode() {
   return true;
 }
 
-// No question in silent mode; no answer at all (no way to ask) counts as No.
+// No question in silent mode. Where nobody can answer (no terminal, no
+// visible desktop, a box that fails) nothing is removed, and the run says so
+// and how to remove without asking.
 bool UnconfigTool::ConfirmRemoval() {
   if (qx_silent != 0) return true;
+  if (!platform::msgbox::CanBeSeen()) return ReportUnconfirmable();
   platform::msgbox::Box box;
   box.text = qx::Format(qx::CatalogText(MSG_CONFIRM_REMOVE), "RKWeb");
   box.caption = qx::CatalogText(MSG_CONFIRM_REMOVE_CAPTION);
   box.buttons = platform::msgbox::Buttons::YesNo;
   box.icon = platform::msgbox::Icon::Question;
   box.topmost = true;
-  return platform::msgbox::Show(box) == platform::msgbox::Answer::Yes;
+  const platform::msgbox::Answer answer = platform::msgbox::Show(box);
+  if (answer == platform::msgbox::Answer::None) return ReportUnconfirmable();
+  return answer == platform::msgbox::Answer::Yes;
+}
+
+bool UnconfigTool::ReportUnconfirmable() {
+  qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_REMOVAL_UNCONFIRMED), "RKWeb").c_str());
+  return false;
 }
 
 // An entry "RKWeb..." in the instance marker directory is a further server
@@ -197,15 +207,13 @@ void UnconfigTool::UnconfigureCertificate() {
   const qx::CommandLine command = qx::BuildCommandLine(
       "\"%s/bin/tlsbind.exe\" -unconfig -f \"%s\" -n \"sendrald/%s\" -P \"%s\" -A sec_master",
       {{*state_.runtimePath}, {*state_.serverConfPath}, {state_.hostName}, {state_.adminPassword, true}});
-  mbfmt_printf("%s\n", command.masked.c_str());
-  std::fflush(stdout);
+  qx::PrintOutput("%s\n", command.masked.c_str());
   unsigned long exitCode = 0;
-  // A tool that cannot be started is reported like one that fails; the
-  // clean-up goes on either way.
+  // A tool that cannot be started (reported by the runner) fails like one
+  // that ends with a non-zero code; the clean-up goes on either way.
   const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
-  if (rc != 1) ReportCannotStart(command.masked.c_str());
   if (rc != 1 || exitCode != 0) {
-    mbfmt_fprintf(stderr, "%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
+    qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
   }
 }
 
@@ -217,14 +225,19 @@ void UnconfigTool::PurgeDirectories() {
 }
 
 void UnconfigTool::run(int argc, char** argv) {
-  // Held to the end of the run: no other run may pass the state check
-  // until this one has finished.
-  const std::optional<platform::MachineLock> runLock = TakeRunLock();
-  if (!runLock) {
-    exitStatus_ = 2;
-    return;
-  }
+  // The parse decides later; asked now by its own rules, so that the two
+  // never disagree.
+  const cliParmParser preview(unconfigOptions.table);
+  if (preview.sees(cliParmSilentOption, argc, argv) != 0) qx_silent = 1;
   if (!StartUp()) return;
+  // Held to the end of the run: no other run may pass the state check
+  // until this one has finished. A run with -? changes nothing (it lists
+  // the usage or is refused) and goes without it.
+  std::optional<platform::MachineLock> runLock;
+  if (preview.sees(cliParmUsageOption, argc, argv) == 0) {
+    runLock = TakeRunLock();
+    if (!runLock) return Stop(2, true);
+  }
   ReadUserRegistryType();
   if (!ParseCommandLine(argc, argv)) return;
   if (!ChooseMode()) return;

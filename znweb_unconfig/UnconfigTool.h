@@ -36,6 +36,8 @@ class UnconfigTool {
   bool ParseCommandLine(int argc, char** argv);
   bool ChooseMode();
   bool ConfirmRemoval();
+  // Says that nothing was removed because nobody could confirm; false.
+  static bool ReportUnconfirmable();
   bool CheckOtherInstances();
   bool ReadHostName();
   bool CheckLdapSettings();

@@ -128,6 +128,36 @@ TEST_F(Catalog, CheckHoldsWhateverTheLibraryHandsOut) {
   EXPECT_STREQ(qx::CatalogText(9999), "");
 }
 
+// With no catalog open (before the open, after the close) every message is
+// still its built-in text, never an empty line.
+TEST_F(Catalog, NoOpenCatalogGivesTheBuiltInTexts) {
+  win32_catclose();
+  EXPECT_STREQ(qx::CatalogText(MSG_ANOTHER_RUN),
+               "ERROR:  Another run of znweb_config or znweb_unconfig is in progress on this machine.  Nothing was "
+               "changed; try again when it has finished.  Exiting");
+  EXPECT_STREQ(qx::CatalogText(MSG_ERROR), "Error");
+}
+
+// Every message the programs use, the ones they added included, is in both
+// installed catalogs with the built-in default's conversions, and the German
+// one is translated.
+TEST_F(Catalog, InstalledCatalogsHoldEveryMessageWithMatchingConversions) {
+  ASSERT_EQ(init_nlspath(), 0);
+  for (const char* lang : {"C", "de_DE.UTF-8"}) {
+    qxtest::ScopedEnv locale("LANG", std::string(lang));
+    ASSERT_EQ(Open(), 0);
+    for (const win32_msg_rec& record : qx_message_table) {
+      if (record.text == nullptr || std::string(record.text).rfind("Hallgard setup message ", 0) == 0) continue;
+      const std::string text = win32_catgets(record.number);
+      EXPECT_TRUE(qx::SameConversions(text.c_str(), record.text)) << lang << " " << record.number << ": " << text;
+      if (std::string(lang) != "C" && record.number > MSG_LEDRAINIT_FAILED) {
+        EXPECT_NE(text, record.text) << "not translated: " << record.number;
+      }
+    }
+    win32_catclose();
+  }
+}
+
 // Windows sets none of the locale variables: the user's interface language
 // chooses the catalog then, and only then. The catalog library finds its file
 // through the platform layer's search; the test answers that layer's

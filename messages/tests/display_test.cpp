@@ -68,25 +68,3 @@ TEST(DiagnosticBox, ShownOnlyInVerboseMode) {
   EXPECT_EQ(boxes.Boxes()[0].icon, platform::msgbox::Icon::Information);
   EXPECT_TRUE(boxes.Boxes()[0].topmost);
 }
-
-// Only "-q" as an argument of its own asks for silence before the parse.
-TEST(SilentFromArguments, OnlyAWholeMinusQCounts) {
-  struct Case {
-    std::vector<const char*> args;
-    int silent;
-  };
-  const Case cases[] = {
-      {{"prog"}, 0},        {{"prog", "-m", "pw"}, 0},
-      {{"prog", "-q"}, 1},  {{"prog", "-m", "pw", "-u", "no", "-q"}, 1},
-      {{"prog", "-qq"}, 0}, {{"prog", "-Q"}, 0},
-      {{"prog", "x-q"}, 0}, {{"-q"}, 0},  // the program's own name is no argument
-  };
-  for (const Case& c : cases) {
-    qx_silent = 0;
-    std::vector<char*> argv;
-    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
-    SetSilentFromArguments(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(qx_silent, c.silent) << c.args.back();
-  }
-  qx_silent = 0;
-}

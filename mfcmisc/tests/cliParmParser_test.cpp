@@ -169,6 +169,56 @@ TEST_F(ParserTest, SilentOptionSetsTheSilentFlagAndCountsNothing) {
   EXPECT_EQ(silent->isSet(), 1);
 }
 
+// The start-up asks before the parse whether -q and -? are given: the answer
+// must be the parse's own, for every form the parse accepts and never for a
+// word the parse takes as another option's value.
+TEST_F(ParserTest, SeesAnOptionExactlyWhereTheParseMeetsIt) {
+  struct Case {
+    std::vector<std::string> words;
+    int quiet;
+    int usage;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{"-m", "pw"}, 0, 0},
+      {{"-q"}, 1, 0},
+      {{"/q"}, 1, 0},
+      {{"-m", "pw", "-u", "no", "-q"}, 1, 0},
+      {{"-m", "-q"}, 0, 0},  // the password "-q"
+      {{"-m", "-q", "-q"}, 1, 0},
+      {{"-W", "/q", "-m", "pw"}, 0, 0},
+      {{"-qq"}, 0, 0},
+      {{"-Q"}, 0, 0},
+      {{"q"}, 0, 0},  // not written as a flag
+      {{"x-q"}, 0, 0},
+      {{"-bogus", "-q"}, 1, 0},  // an unknown word takes no value
+      {{"-?"}, 0, 1},
+      {{"/?", "-q"}, 1, 1},
+      {{"-m", "-?"}, 0, 0},
+      {{"-m"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ConfigOptions options;
+    PrepareConfigOptions(options);
+    std::vector<std::string> storage{"znweb_config"};
+    storage.insert(storage.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    const int argc = static_cast<int>(argv.size());
+    silent = std::make_unique<cliParm>("-q", "\t\t\tSilent mode.  No message boxes only stderr", 1);
+    usage = std::make_unique<cliParm>("-?", "\t\t\tPrint this usage", 1);
+    cliParmParser parser(options.table, *silent, *usage);
+    const std::string words = testing::PrintToString(c.words);
+    EXPECT_EQ(parser.sees(*silent, argc, argv.data()), c.quiet) << words;
+    EXPECT_EQ(parser.sees(*usage, argc, argv.data()), c.usage) << words;
+    testing::internal::CaptureStdout();
+    parser.parse(argc, argv.data());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(silent->isSet(), c.quiet) << words << ": the parse disagrees";
+    EXPECT_EQ(usage->isSet(), c.usage) << words << ": the parse disagrees";
+  }
+}
+
 TEST_F(ParserTest, LoneUsageOptionPrintsTheListing) {
   for (const std::vector<std::string>& words : {std::vector<std::string>{"-?"}, {"/?", "-q"}, {"-q", "-?"}}) {
     ConfigOptions options;

@@ -15,9 +15,11 @@ Recorder& CurrentRecorder() {
 
 Answer Show(const Box& box) {
   if (CurrentRecorder()) return CurrentRecorder()(box);
-  if (!detail::CanBeSeen()) return UnseenAnswer(box);
+  if (!CanBeSeen()) return UnseenAnswer(box);
   return detail::ShowNative(box);
 }
+
+bool CanBeSeen() { return CurrentRecorder() ? true : detail::CanBeSeen(); }
 
 Answer UnseenAnswer(const Box& box) { return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok; }
 

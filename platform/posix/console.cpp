@@ -1,12 +1,9 @@
 #include "platform/console.h"
 
-#include <cstdio>
+#include "platform/detail/console_bytes.h"
 
 namespace platform::console {
 
-void WriteError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void Write(Stream stream, std::string_view text) { detail::WriteBytes(stream, text); }
 
 }  // namespace platform::console

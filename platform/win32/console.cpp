@@ -3,10 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "platform/detail/console_bytes.h"
 #include "platform/win32/text.h"
 
 namespace platform::console {
@@ -23,21 +23,28 @@ std::string InAnsiCodePage(std::string_view text, const std::wstring& wide) {
   return bytes;
 }
 
+// The stream's handle when it is a console, else nullptr.
+HANDLE ConsoleOf(std::FILE* file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) return nullptr;
+  return handle;
+}
+
 }  // namespace
 
-void WriteError(std::string_view text) {
+// A console shows wide text whatever its output code page; bytes would be
+// read in that code page (850 on a German console) and show UTF-8 garbled.
+void Write(Stream stream, std::string_view text) {
   const std::optional<std::wstring> wide = win32::Widen(text);
-  std::fflush(stderr);
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
-  DWORD mode = 0;
-  if (wide && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+  std::FILE* file = detail::StreamFile(stream);
+  std::fflush(file);
+  if (const HANDLE console = wide ? ConsoleOf(file) : nullptr) {
     DWORD written = 0;
-    WriteConsoleW(handle, wide->data(), static_cast<DWORD>(wide->size()), &written, nullptr);
+    WriteConsoleW(console, wide->data(), static_cast<DWORD>(wide->size()), &written, nullptr);
     return;
   }
-  const std::string bytes = wide ? InAnsiCodePage(text, *wide) : std::string(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
+  detail::WriteBytes(stream, wide ? InAnsiCodePage(text, *wide) : std::string(text));
 }
 
 }  // namespace platform::console

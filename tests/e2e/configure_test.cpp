@@ -24,6 +24,12 @@ const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + k
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // The generated key-database passwords: one for every certificate run, as
 // the stand-in tlsbind.exe kept them (its argument log masks them). Each
 // must be there and non-empty, or the leak check below would look for
@@ -277,10 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         HonestStatusCase{"EntryToolMissingWithSsl", [](const Sandbox& s) { RemoveFile(s, "runtime/sbin/rkconf.exe"); },
                          kPw + " " + kSslArgs + " -q", 4, std::nullopt,
                          [](const Sandbox& s, const platform::capture::Output& run) {
-                           ExpectCannotStart(run.err, "sbin/rkconf.exe",
-                                             "setentry ldap ssl-port \"636\" \nrkconf.exe rc= 0\n");
-                           EXPECT_TRUE(Contains(run.err, "setentry ldap ssl-enabled yes\nrkconf.exe  rc = 0\n"))
-                               << run.err;
+                           // Each entry's run is reported once, by the runner; a tool
+                           // that never ran shows no exit code.
+                           ExpectCannotStart(run.err, "sbin/rkconf.exe", "");
+                           EXPECT_EQ(Count(run.err, "cannot start \""), 5u) << run.err;
+                           EXPECT_FALSE(Contains(run.err, "rc = 0") || Contains(run.err, "rc= 0")) << run.err;
                            EXPECT_TRUE(s.Runs("tlsbind.exe").empty());
                          }},
         HonestStatusCase{
@@ -384,6 +391,13 @@ TEST(OneRunAtATime, ASecondRunStopsAtOnceChangingNothing) {
       EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
       EXPECT_TRUE(Contains(run.err, "Another run of znweb_config or znweb_unconfig is in progress")) << run.err;
     }
+    // Listing the usage changes nothing: it needs no lock.
+    const auto configUsage = sandbox.Config("-?");
+    const auto unconfigUsage = sandbox.Unconfig("/?");
+    EXPECT_TRUE(Contains(configUsage.out, "\nUsage:  znweb_config   options\n")) << configUsage.err;
+    EXPECT_TRUE(Contains(unconfigUsage.out, "\nUsage:  znweb_unconfig   options\n")) << unconfigUsage.err;
+    EXPECT_EQ(unconfigUsage.exitCode, 0u) << unconfigUsage.err;
+    EXPECT_EQ(configUsage.err + unconfigUsage.err, "");
     EXPECT_EQ(sandbox.Configured(), std::nullopt);
     EXPECT_FALSE(sandbox.Read("sendral/etc/sendrald.conf").has_value());
     EXPECT_TRUE(sandbox.Runs("rkconf.exe").empty());

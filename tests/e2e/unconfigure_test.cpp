@@ -158,10 +158,15 @@ TEST(Unconfigure, ConfirmationOnTheTerminal) {
   }
 }
 
+// Nobody to ask (no terminal, no visible desktop): nothing is removed, and
+// the run says why and how to remove without asking.
 TEST(Unconfigure, NoTerminalCountsAsNo) {
   Sandbox sandbox;
   const auto run = sandbox.Unconfig("");
   EXPECT_EQ(run.exitCode, 2u) << run.err;
+  EXPECT_EQ(run.err,
+            "Nothing was removed: nobody could confirm the removal of the RKWeb component (no terminal, no visible "
+            "desktop). With -q znweb_unconfig removes it without asking.\n");
   EXPECT_TRUE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/console.h"
 #include "platform/posix/emulation/fileio.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
@@ -28,8 +29,8 @@ void ReportUnparsable(const std::string& path, const HiveParseError& error) {
   static std::set<std::string> reported;
   std::lock_guard<std::mutex> guard(mutex);
   if (!reported.insert(path).second) return;
-  std::fprintf(stderr, "%s:%d: the registry hive cannot be read (%s); it is treated as missing and left unchanged\n",
-               path.c_str(), error.line, error.reason.c_str());
+  platform::console::WriteError(path + ":" + std::to_string(error.line) + ": the registry hive cannot be read (" +
+                                error.reason + "); it is treated as missing and left unchanged\n");
 }
 
 bool HiveWritable(const std::string& path) {

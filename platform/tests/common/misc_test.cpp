@@ -27,3 +27,25 @@ TEST(SystemErrorText, KnownCodesEndWithALineEnd) {
   }
   EXPECT_EQ(platform::SystemErrorText(0x2000DEADu), std::nullopt);
 }
+
+// A system text names what failed through its inserts; none reaches a reader
+// unfilled.
+TEST(SystemErrorText, InsertsAreFilledForTheReader) {
+  const struct {
+    const char* text;
+    const char* filled;
+  } cases[] = {
+      {"%1 is not a valid Win32 application.\r\n", "C:/wc \xCE\xA9/tlsbind.exe is not a valid Win32 application.\r\n"},
+      {"Fehlerhaftes EXE-Format f\xC3\xBCr %1.", "Fehlerhaftes EXE-Format f\xC3\xBCr C:/wc \xCE\xA9/tlsbind.exe."},
+      {"%1!s! and %2 and %10", "C:/wc \xCE\xA9/tlsbind.exe and  and "},
+      {"100%% done, 50% left, ends in %", "100%% done, 50% left, ends in %"},
+      {"no inserts", "no inserts"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FillSystemInserts(c.text, "C:/wc \xCE\xA9/tlsbind.exe"), c.filled) << c.text;
+  }
+  const auto text = platform::SystemErrorText(platform::kErrorBadExeFormat, "tool.exe");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->find("%1"), std::string::npos) << *text;
+  EXPECT_NE(text->find("tool.exe"), std::string::npos) << *text;
+}

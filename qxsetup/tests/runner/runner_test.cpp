@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,23 +51,34 @@ TEST_F(RunCommandTest, AMissingProgramGivesZeroLeavesTheExitCodeAndShowsNoBox) {
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
-// A caller that counts a tool that cannot start as failed names the program
-// and the system's reason; the runner itself still prints nothing.
-TEST_F(RunCommandTest, AProgramThatCannotStartIsReportedWithTheSystemsReason) {
+// The runner itself reports a tool that cannot be started, once, naming the
+// program (never the rest of the line, which may hold a password) and the
+// system's reason with its inserts filled.
+TEST_F(RunCommandTest, AProgramThatCannotStartIsReportedOnceWithTheSystemsReason) {
   unsigned long exitCode = kUntouched;
   const std::string program = dir_.Path() + "/no-such-tool.exe";
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run("\"" + program + "\" -P secret", &exitCode), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(RunCommandError(), platform::kErrorFileNotFound);
-
   std::string reason = platform::SystemErrorText(platform::kErrorFileNotFound).value_or("");
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-  testing::internal::CaptureStderr();
-  ReportCannotStart(("\"" + program + "\" -P secret").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot start \"" + program + "\": " + reason + "\n");
+  EXPECT_EQ(err, "cannot start \"" + program + "\": " + reason + "\n");
 
+  const std::string garbage = dir_.Path() + "/not-a-program.exe";
+  dir_.Write("not-a-program.exe", "neither a program nor a script\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("\"" + garbage + "\" -P secret", &exitCode), 0);
+  const std::string garbageErr = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(garbageErr.rfind("cannot start \"" + garbage + "\": ", 0), 0u) << garbageErr;
+  EXPECT_EQ(garbageErr.find("%1"), std::string::npos) << garbageErr;
+  EXPECT_EQ(garbageErr.find("secret"), std::string::npos) << garbageErr;
+  EXPECT_EQ(std::count(garbageErr.begin(), garbageErr.end(), '\n'), 1) << garbageErr;
+  EXPECT_EQ(exitCode, kUntouched);
+
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Run(Tool("0"), &exitCode), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(RunCommandError(), 0u);
 }
 

@@ -113,8 +113,8 @@ TEST(LedraInitError, ReportsTableMessagesAndUnknownCodes) {
       {7, 7, "LedraInit error 7: No Suffix\n"},
       {9, 9, "LedraInit error 9: Ledra Unrecoverable Error\n"},
       {11, 11, "LedraInit error 11: Not Ledra User\n"},
-      {12, 12, "LedraInit: 12\n"},
-      {-1, -1, "LedraInit: -1\n"},
+      {12, 12, "LedraInit error 12: unknown exit code\n"},
+      {-1, -1, "LedraInit error -1: unknown exit code\n"},
   };
   for (const Case& c : cases) {
     const Output output = qxtest::CaptureOutput([&] { return LedraInitError(c.code); });
@@ -164,7 +164,7 @@ TEST_F(LedraInitTest, ToolExitCodesGiveResultAndMessage) {
       {0, 0, ""},
       {8, 0, ""},
       {2, 4, "LedraInit error 2: No LDAP Connection\n"},
-      {12, 4, "LedraInit: 12\n"},
+      {12, 4, "LedraInit error 12: unknown exit code\n"},
   };
   for (const Case& c : cases) {
     ForceExitCode(c.exitCode);
@@ -194,11 +194,14 @@ TEST_F(LedraInitTest, RemovalIsSilentAndAlwaysSucceeds) {
   EXPECT_EQ(Unregister().result, 0);
 }
 
+// The runner's one line names the tool; no table message, no exit code.
 TEST_F(LedraInitTest, ToolThatCannotStartFailsWithoutTableMessage) {
   fs::remove(fs::path(runtime_) / "sbin" / kTool);
   const Output output = Register();
   EXPECT_EQ(output.result, 4);
-  EXPECT_EQ(output.err, "");
+  const std::string head = "cannot start \"" + runtime_ + "\\sbin\\" + kTool + "\": ";
+  EXPECT_EQ(output.err.rfind(head, 0), 0u) << output.err;
+  EXPECT_EQ(output.err.find('\n'), output.err.size() - 1) << output.err;
   EXPECT_NE(output.out.find(" -p ****** "), std::string::npos);
 
   EXPECT_EQ(Unregister().result, 0);

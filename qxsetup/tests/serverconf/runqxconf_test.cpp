@@ -11,6 +11,7 @@
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/syserror.h"
 #include "qxsetup/genwardendconf.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/qxweb_config.h"
@@ -157,12 +158,15 @@ TEST_F(ServerEntriesTest, FailingPasswordStepShowsOnlyTheMask) {
   for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.text.find(kKeyPassword), std::string::npos);
 }
 
+// A tool that never ran is reported once, by the runner, and never with an
+// exit code ("rc = 0" would read like success).
 TEST_F(ServerEntriesTest, MissingToolFailsEveryStep) {
   const std::string nowhere = sandbox_ + "/nowhere";
   const Output output = qxtest::CaptureOutput([&] { return DisableLdapSsl(nowhere.c_str(), conf_.c_str()); });
   EXPECT_EQ(output.result, 1);
-  EXPECT_EQ(output.err, "\"" + nowhere + "/sbin/rkconf.exe\" -f \"" + conf_ +
-                            "\" setentry ldap ssl-enabled no\nrkconf.exe  rc = 0\n");
+  const std::string reason = platform::SystemErrorText(platform::kErrorFileNotFound).value_or("");
+  EXPECT_EQ(output.err,
+            "cannot start \"" + nowhere + "/sbin/rkconf.exe\": " + reason.substr(0, reason.size() - 2) + "\n");
 }
 
 TEST_F(ServerEntriesTest, VerboseQxwebConfigShowsProgressAndOneBoxPerTool) {
