@@ -50,6 +50,7 @@ constexpr const char* kTemplateGroup = "qxacld-servers";
 // what it held before.
 using ScopedResponse = platform::UniqueResource<platform::CloseWith<qxadmin_response*, qxadmin_free>>;
 using ScopedGroup = platform::UniqueResource<platform::CloseWith<qxadmin_group*, qxadmin_free>>;
+using ScopedObject = platform::UniqueResource<platform::CloseWith<qxadmin_protobj*, qxadmin_free>>;
 
 // A failed call whose response says the object or membership is already
 // there; such failures are accepted where the server may have been
@@ -90,7 +91,9 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
   return result;
 }
 
-// Description, entries and attachment of a freshly created ACL.
+// Description, entries and attachment of the ACL, in this order: the
+// attachment comes last, so an ACL that is not attached yet is one whose
+// building was interrupted.
 int FillDefaultAcl(qxadmin_context* context, const char* domain) {
   ScopedResponse response;
   int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.put());
@@ -129,6 +132,29 @@ std::string DeriveDn(const std::string& templateDn, const char* group) {
   return dn;
 }
 
+// The name of the ACL attached to the object space, or an empty text when it
+// carries none; empty optional when the lookup failed (reported).
+std::optional<std::string> AttachedAcl(qxadmin_context* context) {
+  ScopedObject object;
+  ScopedResponse response;
+  if (qxadmin_protobj_get(context, kSendralSpace, object.put(), response.put()) != 1) {
+    sdazn_report("qxadmin_protobj_get(%s)", kSendralSpace, response.get());
+    return std::nullopt;
+  }
+  const char* acl = qxadmin_protobj_getacl(object.get());
+  return std::string(acl != nullptr ? acl : "");
+}
+
+// This call reports failure with 0 only.
+int SetGroupDescription(qxadmin_context* context, const char* group, const char* description) {
+  ScopedResponse response;
+  if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
+    sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
+    return 0;
+  }
+  return 1;
+}
+
 int CreateGroup(qxadmin_context* context, const char* group, const char* description) {
   std::optional<std::string> dn;
   int result = sdazn_get_group_dn(context, group, dn);
@@ -142,12 +168,7 @@ int CreateGroup(qxadmin_context* context, const char* group, const char* descrip
     sdazn_report("qxadmin_group_create2(%s)", group, response.get());
     return result;
   }
-  // This call reports failure with 0 only.
-  if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
-    sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
-    return 0;
-  }
-  return 1;
+  return SetGroupDescription(context, group, description);
 }
 
 }  // namespace
@@ -194,13 +215,19 @@ int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optiona
 
 int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description) {
   if (group == nullptr) return 1;
+  bool hasDescription = false;
   {
     // The lookup is only a test for existence: nothing is reported.
     ScopedGroup existing;
     ScopedResponse response;
-    if (qxadmin_group_get(context, group, existing.put(), response.put()) == 1) return 1;
+    if (qxadmin_group_get(context, group, existing.put(), response.put()) != 1) {
+      return CreateGroup(context, group, description);
+    }
+    hasDescription = qxadmin_group_getdescription(existing.get()) != nullptr;
   }
-  return CreateGroup(context, group, description);
+  // A group without a description is one whose creation was interrupted
+  // before it got its description; one that has a description keeps it.
+  return hasDescription ? 1 : SetGroupDescription(context, group, description);
 }
 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) {
@@ -229,9 +256,15 @@ int sdazn_create_objectspaces(qxadmin_context* context) {
 int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
   ScopedResponse response;
   const int result = qxadmin_acl_create(context, kAcl, response.put());
-  // An existing ACL is left exactly as it is: no new description or
-  // entries, no second attachment.
-  if (AlreadyExists(result, response)) return 1;
+  if (AlreadyExists(result, response)) {
+    // An object space that carries an ACL (this one or any other) is left
+    // exactly as it is, so what an administrator set stays. One that carries
+    // none is the mark of an ACL whose building was interrupted before its
+    // last step: it is built to the end.
+    const auto attached = AttachedAcl(context);
+    if (!attached) return 0;
+    return attached->empty() ? FillDefaultAcl(context, domain) : 1;
+  }
   if (result != 1) {
     sdazn_report("qxadmin_acl_create(%s)", kAcl, response.get());
     return result;

@@ -30,7 +30,8 @@ std::optional<std::string> sdazn_get_principal(const char* host, const char* reg
 // with `dn` empty after the failure has been reported.
 int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optional<std::string>& dn);
 
-// Makes the group exist; an existing group keeps its description. 1 when the
+// Makes the group exist with a description; an existing group keeps the
+// description it has and gets this one only when it has none. 1 when the
 // group exists or was made.
 int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description);
 
@@ -39,6 +40,8 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal);
 int sdazn_create_objectspaces(qxadmin_context* context);
 // `domain` (may be null) qualifies the ACL's named entries: "qx-admin@DOMAIN".
+// An existing ACL is built to the end only while "/Sendral" carries no ACL at
+// all (its building was interrupted); otherwise it is left as it is.
 int sdazn_create_default_acl(qxadmin_context* context, const char* domain);
 int sdazn_create_server_object(qxadmin_context* context, const char* object);
 

@@ -199,25 +199,83 @@ INSTANTIATE_TEST_SUITE_P(Objects, ToleratedTest,
                                            Tolerated{"qxadmin_objectspace_create", ""},
                                            Tolerated{"qxadmin_protobj_create", ""}));
 
-TEST_F(AdminTest, ExistingAclIsLeftAsItIs) {
+const char* const kAclBuildingCalls[] = {"qxadmin_acl_setdescription", "qxadmin_acl_setgroup",
+                                         "qxadmin_acl_setuser",        "qxadmin_acl_setanyother",
+                                         "qxadmin_acl_setunauth",      "qxadmin_protobj_attachacl"};
+
+// An existing ACL while "/Sendral" carries an ACL: this one (a finished
+// configuration, perhaps changed by an administrator since) or another one an
+// administrator chose.
+class AttachedAclTest : public AdminTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AttachedAclTest, ExistingAclIsLeftAsItIs) {
   fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
+  fakeadmin::SetAttachedAcl("/Sendral", GetParam());
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr), 1);
   EXPECT_EQ(Stderr(), "");
-  for (const char* skipped : {"qxadmin_acl_setdescription", "qxadmin_acl_setgroup", "qxadmin_acl_setuser",
-                              "qxadmin_acl_setanyother", "qxadmin_acl_setunauth", "qxadmin_protobj_attachacl"}) {
-    EXPECT_FALSE(WasCalled(skipped)) << skipped;
-  }
+  for (const char* skipped : kAclBuildingCalls) EXPECT_FALSE(WasCalled(skipped)) << skipped;
   EXPECT_TRUE(WasCalled("qxadmin_protobj_create"));
 }
 
-TEST_F(AdminTest, ExistingSwitchUserGroupsAreOnlyLookedUp) {
-  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
-  fakeadmin::SetGroup("su-excluded", std::string("cn=su-excluded,o=x"));
+INSTANTIATE_TEST_SUITE_P(Attached, AttachedAclTest, ::testing::Values("default-sendral", "admins-own-acl"));
+
+// A run interrupted while it built the ACL left it unattached: the next run
+// builds it to the end, in the order of a first run.
+TEST_F(AdminTest, UnattachedAclIsBuiltToTheEnd) {
+  fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
+  EXPECT_EQ(sdazn_create_default_acl(context_, "dom1"), 1);
+  EXPECT_EQ(Stderr(), "");
+  const std::vector<Call> expected = {
+      {"qxadmin_acl_create", {"default-sendral"}},
+      {"qxadmin_protobj_get", {"/Sendral"}},
+      {"qxadmin_acl_setdescription", {"default-sendral", "Default Sendral ACL"}},
+      {"qxadmin_acl_setgroup", {"qx-admin@dom1", "Tcmdbvarxls", "default-sendral"}},
+      {"qxadmin_acl_setgroup", {"sendral-servers@dom1", "Tgmdbrxls", "default-sendral"}},
+      {"qxadmin_acl_setuser", {"sec_master@dom1", "TcmdbBvarxls", "default-sendral"}},
+      {"qxadmin_acl_setanyother", {"default-sendral", "rTx"}},
+      {"qxadmin_acl_setunauth", {"default-sendral", "T"}},
+      {"qxadmin_protobj_attachacl", {"/Sendral", "default-sendral"}},
+  };
+  EXPECT_EQ(fakeadmin::Calls(), expected);
+}
+
+TEST_F(AdminTest, FailedObjectSpaceLookupIsReportedAndStops) {
+  fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
+  fakeadmin::Fail("qxadmin_protobj_get", "", {0, 3, {"m"}});
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr), 0);
+  EXPECT_EQ(Stderr(), "qxadmin_protobj_get(/Sendral)\n\nm\n");
+  for (const char* skipped : kAclBuildingCalls) EXPECT_FALSE(WasCalled(skipped)) << skipped;
+  EXPECT_FALSE(WasCalled("qxadmin_protobj_create"));
+}
+
+TEST_F(AdminTest, ExistingSwitchUserGroupsKeepTheirDescriptions) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"), "set by an administrator");
+  fakeadmin::SetGroup("su-excluded", std::string("cn=su-excluded,o=x"), "set by an administrator");
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr), 1);
   EXPECT_EQ(Stderr(), "");
   EXPECT_FALSE(WasCalled("qxadmin_group_create2"));
   EXPECT_FALSE(WasCalled("qxadmin_group_setdescription"));
   EXPECT_THAT(fakeadmin::Calls(), Not(Contains(Call{"qxadmin_group_get", {"qxacld-servers"}})));
+}
+
+// A run interrupted between creating a group and describing it: the next run
+// gives the description and creates nothing.
+TEST_F(AdminTest, SwitchUserGroupWithoutDescriptionGetsIt) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  EXPECT_EQ(sdazn_ensure_group(context_, "su-admins", kSuAdminsDescription), 1);
+  EXPECT_EQ(Stderr(), "");
+  const std::vector<Call> expected = {
+      {"qxadmin_group_get", {"su-admins"}},
+      {"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}},
+  };
+  EXPECT_EQ(fakeadmin::Calls(), expected);
+}
+
+TEST_F(AdminTest, FailedDescriptionOfAnExistingGroupIsReported) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  fakeadmin::Fail("qxadmin_group_setdescription", "", {0, 0, {"m"}});
+  EXPECT_EQ(sdazn_ensure_group(context_, "su-admins", kSuAdminsDescription), 0);
+  EXPECT_EQ(Stderr(), "qxadmin_group_setdescription(su-admins)\n\nm\n");
 }
 
 TEST_F(AdminTest, TemplateDnWithoutItsNameGivesAnEmptyDn) {
