@@ -78,8 +78,8 @@ std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix
 
 bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Removes the temporary twins of `path` that killed writers left: their
-// writer no longer exists and nobody holds their lock.
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -94,6 +94,8 @@ void RemoveStaleTemporaries(const std::string& path) {
     if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
   }
 }
+
+namespace {
 
 // Writes the temporary twin of `path` and flushes it, leaving its name in
 // *tempPath and, in `lock`, its descriptor, which holds the twin's lock until

@@ -23,6 +23,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error);
 // killed writer left behind are removed first. Returns 0 or an errno value.
 int ReplaceFileAtomically(const std::string& path, std::string_view content);
 
+// Removes the temporary files of `path` that killed writers left: their
+// writer no longer exists and nobody holds their lock.
+void RemoveStaleTemporaries(const std::string& path);
+
 // Takes an exclusive lock on "<path>.lock" (created when missing); the lock
 // is held until the returned descriptor closes. Returns 0 or an errno value.
 int LockExclusive(const std::string& path, UniqueFd* lock);

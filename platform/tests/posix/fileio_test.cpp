@@ -69,6 +69,22 @@ TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextWrite) {
   EXPECT_EQ(platform::files::ReadAll(target), "new\n");
 }
 
+// A store read under its lock without a change (the stand-in administration
+// library's lookups, say) still removes what a killed writer left.
+TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextLockedRead) {
+  qxtest::TempDir dir;
+  const pid_t gone = ::fork();
+  if (gone == 0) _exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string target = dir.Write("authz.db", "old\n");
+  const std::string stale = dir.Write("authz.db.tmp." + std::to_string(gone) + ".AbC123", "torn");
+  const std::string alive = dir.Write("authz.db.tmp." + std::to_string(::getppid()) + ".XyZ789", "busy");
+  EXPECT_TRUE(platform::files::UpdateLocked(target, [](const std::optional<std::string>&) { return std::nullopt; }));
+  EXPECT_FALSE(platform::files::IsRegularFile(stale));
+  EXPECT_TRUE(platform::files::IsRegularFile(alive));
+  EXPECT_EQ(platform::files::ReadAll(target), "old\n");
+}
+
 // Beyond the file-size limit the write fails and says so; the process is not
 // killed and the old file stays whole.
 TEST(AtomicWrite, AFileSizeLimitIsAFailureNotADeath) {
