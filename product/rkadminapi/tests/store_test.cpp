@@ -90,6 +90,25 @@ TEST_F(StoreTest, SecondRunChangesNothing) {
   EXPECT_EQ(DatabaseFile(), before);
 }
 
+// What a configuration killed half-way leaves: the ACL created but not yet
+// described, filled or attached, a switch-user group created but not yet
+// described. The next run finishes both and touches nothing else.
+TEST_F(StoreTest, NextRunFinishesWhatAnInterruptedOneStarted) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  const Database complete = Stored();
+  Database interrupted = complete;
+  interrupted.acls.at("default-sendral") = Acl{};
+  interrupted.objects.at("/Sendral").acl.clear();
+  interrupted.groups.at("su-excluded").description.clear();
+  ASSERT_TRUE(platform::files::WriteAtomically(rkadmin::authz::DatabasePath(sandbox_.Root()),
+                                               rkadmin::authz::Serialize(interrupted)));
+  EXPECT_EQ(Create(context, &errors), 1);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Stored(), complete);
+}
+
 TEST_F(StoreTest, RemovalLeavesOnlyTheSharedObjects) {
   qxadmin_context* context = Login();
   std::string errors;
