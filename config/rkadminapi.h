@@ -12,7 +12,6 @@ extern "C" {
 typedef struct qxadmin_context qxadmin_context;    // never released by the programs
 typedef struct qxadmin_response qxadmin_response;  // released with qxadmin_free
 typedef struct qxadmin_group qxadmin_group;        // released with qxadmin_free
-typedef struct qxadmin_protobj qxadmin_protobj;    // released with qxadmin_free
 
 int qxadmin_context_createdefault(const char* user, const char* password, qxadmin_context** context,
                                   qxadmin_response** response);
@@ -20,8 +19,6 @@ int qxadmin_context_createdefault(const char* user, const char* password, qxadmi
 int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group** object, qxadmin_response** response);
 // The group's registry DN, owned by the group object; NULL when it has none.
 const char* qxadmin_group_getdn(qxadmin_group* object);
-// The group's description, owned by the group object; NULL when it has none.
-const char* qxadmin_group_getdescription(qxadmin_group* object);
 int qxadmin_group_create2(qxadmin_context* context, const char* group, const char* dn, const char* cn,
                           const char* container, qxadmin_response** response);
 // 0 means failure.
@@ -39,11 +36,6 @@ int qxadmin_protobj_create(qxadmin_context* context, const char* name, int type,
                            qxadmin_response** response);
 int qxadmin_protobj_attachacl(qxadmin_context* context, const char* object, const char* acl,
                               qxadmin_response** response);
-int qxadmin_protobj_get(qxadmin_context* context, const char* object, qxadmin_protobj** found,
-                        qxadmin_response** response);
-// The name of the ACL attached to the object, owned by the object; NULL when
-// none is attached.
-const char* qxadmin_protobj_getacl(qxadmin_protobj* object);
 int qxadmin_protobj_delete(qxadmin_context* context, const char* object, qxadmin_response** response);
 
 int qxadmin_acl_create(qxadmin_context* context, const char* acl, qxadmin_response** response);
@@ -64,7 +56,7 @@ const char* qxadmin_response_getmessage(qxadmin_response* response, int index);
 // exists.
 int qxadmin_response_getreason(qxadmin_response* response);
 
-// Releases a response, a group object or a protected object; NULL is allowed.
+// Releases a response or a group object; NULL is allowed.
 void qxadmin_free(void* object);
 
 #ifdef __cplusplus

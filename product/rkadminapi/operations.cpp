@@ -49,10 +49,10 @@ Outcome WithGroup(Database& database, const std::string& group, Change change) {
 
 }  // namespace
 
-Outcome GetGroup(const Database& database, const std::string& group, rkadmin::authz::Group& found) {
-  const auto stored = database.groups.find(group);
-  if (stored == database.groups.end()) return NoGroup(group);
-  found = stored->second;
+Outcome GetGroup(const Database& database, const std::string& group, std::string& dn) {
+  const auto found = database.groups.find(group);
+  if (found == database.groups.end()) return NoGroup(group);
+  dn = found->second.dn;
   return Success(false);
 }
 
@@ -101,13 +101,6 @@ Outcome CreateObject(Database& database, const std::string& name, int type, cons
   if (!IsUnderObjectSpace(database, name)) return Failure(kNotFound, "No object space holds " + name + ".");
   database.objects[name] = ProtectedObject{false, type, description, std::string()};
   return Success(true);
-}
-
-Outcome GetObject(const Database& database, const std::string& object, rkadmin::authz::ProtectedObject& found) {
-  const auto stored = database.objects.find(object);
-  if (stored == database.objects.end()) return NoObject(object);
-  found = stored->second;
-  return Success(false);
 }
 
 Outcome AttachAcl(Database& database, const std::string& object, const std::string& acl) {

@@ -11,8 +11,8 @@ namespace rkadmin::ops {
 
 using rkadmin::authz::Database;
 
-// Copies the group out when it exists.
-Outcome GetGroup(const Database& database, const std::string& group, rkadmin::authz::Group& found);
+// Copies the group's DN out when it exists.
+Outcome GetGroup(const Database& database, const std::string& group, std::string& dn);
 Outcome CreateGroup(Database& database, const std::string& group, const std::string& dn);
 Outcome SetGroupDescription(Database& database, const std::string& group, const std::string& description);
 Outcome AddMember(Database& database, const std::string& group, const std::string& principal);
@@ -22,8 +22,6 @@ Outcome RemoveMember(Database& database, const std::string& group, const std::st
 // below one of them.
 Outcome CreateObjectSpace(Database& database, const std::string& name, int type, const std::string& description);
 Outcome CreateObject(Database& database, const std::string& name, int type, const std::string& description);
-// Copies the protected object (or object space) out when it exists.
-Outcome GetObject(const Database& database, const std::string& object, rkadmin::authz::ProtectedObject& found);
 Outcome AttachAcl(Database& database, const std::string& object, const std::string& acl);
 // Deletes a protected object; an object space is not deleted this way.
 Outcome DeleteObject(Database& database, const std::string& object);

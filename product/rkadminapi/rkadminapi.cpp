@@ -23,20 +23,14 @@ using rkadmin::Outcome;
 using rkadmin::authz::Database;
 namespace ops = rkadmin::ops;
 
-// Every response, group object and protected object handed out and not yet released, so that
+// Every response and group object handed out and not yet released, so that
 // qxadmin_free can tell them apart and ignores anything else.
 class LiveObjects {
  public:
   template <typename T>
   T* Add(T* object) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    if constexpr (std::is_same_v<T, qxadmin_response>) {
-      responses_.insert(object);
-    } else if constexpr (std::is_same_v<T, qxadmin_group>) {
-      groups_.insert(object);
-    } else {
-      objects_.insert(object);
-    }
+    (std::is_same_v<T, qxadmin_response> ? responses_ : groups_).insert(object);
     return object;
   }
 
@@ -46,8 +40,6 @@ class LiveObjects {
       delete static_cast<qxadmin_response*>(object);
     } else if (groups_.erase(object) != 0) {
       delete static_cast<qxadmin_group*>(object);
-    } else if (objects_.erase(object) != 0) {
-      delete static_cast<qxadmin_protobj*>(object);
     }
   }
 
@@ -55,7 +47,6 @@ class LiveObjects {
   std::mutex mutex_;
   std::set<void*> responses_;
   std::set<void*> groups_;
-  std::set<void*> objects_;
 };
 
 LiveObjects& Live() {
@@ -110,9 +101,9 @@ int qxadmin_context_createdefault(const char* user, const char* password, qxadmi
 int qxadmin_group_get(qxadmin_context* context, const char* group, qxadmin_group** object,
                       qxadmin_response** response) {
   if (object != nullptr) *object = nullptr;
-  rkadmin::authz::Group found;
-  const int result = Call(context, {group}, response, [&](Database& db) { return ops::GetGroup(db, group, found); });
-  if (result == 1 && object != nullptr) *object = Live().Add(new qxadmin_group{found.dn, found.description});
+  std::string dn;
+  const int result = Call(context, {group}, response, [&](Database& db) { return ops::GetGroup(db, group, dn); });
+  if (result == 1 && object != nullptr) *object = Live().Add(new qxadmin_group{dn});
   return result;
 }
 
@@ -154,16 +145,6 @@ int qxadmin_protobj_create(qxadmin_context* context, const char* name, int type,
 int qxadmin_protobj_attachacl(qxadmin_context* context, const char* object, const char* acl,
                               qxadmin_response** response) {
   return Call(context, {object, acl}, response, [&](Database& db) { return ops::AttachAcl(db, object, acl); });
-}
-
-int qxadmin_protobj_get(qxadmin_context* context, const char* object, qxadmin_protobj** found,
-                        qxadmin_response** response) {
-  if (found != nullptr) *found = nullptr;
-  rkadmin::authz::ProtectedObject stored;
-  const int result =
-      Call(context, {object}, response, [&](Database& db) { return ops::GetObject(db, object, stored); });
-  if (result == 1 && found != nullptr) *found = Live().Add(new qxadmin_protobj{stored.acl});
-  return result;
 }
 
 int qxadmin_protobj_delete(qxadmin_context* context, const char* object, qxadmin_response** response) {

@@ -24,11 +24,9 @@ struct Rule {
 struct State {
   std::vector<Rule> rules;
   std::vector<Call> calls;
-  std::map<std::string, qxadmin_group> groups;      // name -> DN and description
-  std::map<std::string, std::string> attachedAcls;  // object -> ACL
+  std::map<std::string, std::string> groups;  // name -> DN
   std::set<void*> responses;
   std::set<void*> groupObjects;
-  std::set<void*> protectedObjects;
   int unknownFrees = 0;
   qxadmin_context context;
 };
@@ -36,7 +34,7 @@ struct State {
 State& TheState() {
   static State state = [] {
     State fresh;
-    fresh.groups[kTemplateGroup] = {kTemplateDn, ""};
+    fresh.groups[kTemplateGroup] = kTemplateDn;
     return fresh;
   }();
   return state;
@@ -80,29 +78,26 @@ qxadmin_response* MakeResponse(int reason, std::vector<std::string> messages) {
 void Reset() {
   for (void* response : TheState().responses) delete static_cast<qxadmin_response*>(response);
   for (void* group : TheState().groupObjects) delete static_cast<qxadmin_group*>(group);
-  for (void* object : TheState().protectedObjects) delete static_cast<qxadmin_protobj*>(object);
   State& state = TheState();
   state.rules.clear();
   state.calls.clear();
   state.responses.clear();
   state.groupObjects.clear();
-  state.protectedObjects.clear();
-  state.attachedAcls.clear();
   state.unknownFrees = 0;
-  state.groups = {{kTemplateGroup, {kTemplateDn, ""}}};
+  state.groups = {{kTemplateGroup, kTemplateDn}};
 }
 
 void Fail(const std::string& function, const std::string& argument, const Failure& failure) {
   TheState().rules.push_back({function, argument, failure});
 }
 
-void SetGroup(const std::string& name, const std::optional<std::string>& dn, const std::string& description) {
-  TheState().groups[name] = {dn.value_or(std::string()), description};
+void SetGroup(const std::string& name, const std::optional<std::string>& dn) {
+  TheState().groups[name] = dn.value_or(std::string());
 }
 
-void SetAttachedAcl(const std::string& object, const std::string& acl) { TheState().attachedAcls[object] = acl; }
-
 bool HasGroup(const std::string& name) { return TheState().groups.count(name) != 0; }
+
+void Note(const Call& call) { TheState().calls.push_back(call); }
 
 const std::vector<Call>& Calls() { return TheState().calls; }
 
@@ -112,10 +107,7 @@ std::vector<std::string> CallNames() {
   return names;
 }
 
-int LiveObjects() {
-  const State& state = TheState();
-  return static_cast<int>(state.responses.size() + state.groupObjects.size() + state.protectedObjects.size());
-}
+int LiveObjects() { return static_cast<int>(TheState().responses.size() + TheState().groupObjects.size()); }
 
 int UnknownFrees() { return TheState().unknownFrees; }
 
@@ -156,16 +148,13 @@ int qxadmin_group_get(qxadmin_context*, const char* group, qxadmin_group** objec
 int qxadmin_group_create2(qxadmin_context*, const char* group, const char* dn, const char* cn, const char* container,
                           qxadmin_response** response) {
   const int result = Answer("qxadmin_group_create2", {Text(group), Text(dn), Text(cn), Text(container)}, response);
-  if (result == 1) TheState().groups[Text(group)] = {Text(dn), ""};
+  if (result == 1) TheState().groups[Text(group)] = Text(dn);
   return result;
 }
 
 int qxadmin_group_setdescription(qxadmin_context*, const char* group, const char* description,
                                  qxadmin_response** response) {
-  const int result = Answer("qxadmin_group_setdescription", {Text(group), Text(description)}, response);
-  const auto known = TheState().groups.find(Text(group));
-  if (result != 0 && known != TheState().groups.end()) known->second.description = Text(description);
-  return result;
+  return Answer("qxadmin_group_setdescription", {Text(group), Text(description)}, response);
 }
 
 int qxadmin_group_addmember(qxadmin_context*, const char* group, const char* principal, qxadmin_response** response) {
@@ -187,21 +176,8 @@ int qxadmin_protobj_create(qxadmin_context*, const char* name, int type, const c
   return Answer("qxadmin_protobj_create", {Text(name), std::to_string(type), Text(description)}, response);
 }
 
-int qxadmin_protobj_get(qxadmin_context*, const char* object, qxadmin_protobj** found, qxadmin_response** response) {
-  *found = nullptr;
-  const int result = Answer("qxadmin_protobj_get", {Text(object)}, response);
-  if (result == 1) {
-    const auto attached = TheState().attachedAcls.find(Text(object));
-    *found = new qxadmin_protobj{attached != TheState().attachedAcls.end() ? attached->second : std::string()};
-    TheState().protectedObjects.insert(*found);
-  }
-  return result;
-}
-
 int qxadmin_protobj_attachacl(qxadmin_context*, const char* object, const char* acl, qxadmin_response** response) {
-  const int result = Answer("qxadmin_protobj_attachacl", {Text(object), Text(acl)}, response);
-  if (result == 1) TheState().attachedAcls[Text(object)] = Text(acl);
-  return result;
+  return Answer("qxadmin_protobj_attachacl", {Text(object), Text(acl)}, response);
 }
 
 int qxadmin_protobj_delete(qxadmin_context*, const char* object, qxadmin_response** response) {
@@ -244,8 +220,6 @@ void qxadmin_free(void* object) {
     delete static_cast<qxadmin_response*>(object);
   } else if (state.groupObjects.erase(object) != 0) {
     delete static_cast<qxadmin_group*>(object);
-  } else if (state.protectedObjects.erase(object) != 0) {
-    delete static_cast<qxadmin_protobj*>(object);
   } else {
     ++state.unknownFrees;
   }

@@ -1,7 +1,7 @@
 // An in-memory administration library for unit tests. Every call succeeds
 // (1, a response without messages) unless a failure rule matches it; the
-// only state kept is the set of groups that exist and the ACLs attached to
-// objects, so that lookups and creations behave plausibly. Every call is recorded with its arguments.
+// only state kept is the set of groups that exist, so that lookups and
+// creations behave plausibly. Every call is recorded with its arguments.
 #pragma once
 
 #include <optional>
@@ -32,14 +32,13 @@ void Reset();
 // is `argument` ("" = any) fail. The first matching rule wins.
 void Fail(const std::string& function, const std::string& argument, const Failure& failure);
 
-// Adds or replaces a group; an empty DN or description makes
-// qxadmin_group_getdn or qxadmin_group_getdescription give null.
-void SetGroup(const std::string& name, const std::optional<std::string>& dn, const std::string& description = "");
+// Adds or replaces a group; an empty DN makes qxadmin_group_getdn give null.
+void SetGroup(const std::string& name, const std::optional<std::string>& dn);
 bool HasGroup(const std::string& name);
 
-// The ACL that qxadmin_protobj_get reports for an object (every object
-// exists; none has an ACL until one is set here or attached by a call).
-void SetAttachedAcl(const std::string& object, const std::string& acl);
+// Adds a call made outside the library (such as a write of the unfinished
+// object's record), so that its place among the library's calls shows.
+void Note(const Call& call);
 
 const std::vector<Call>& Calls();
 // The names of the recorded calls, in order.
@@ -48,7 +47,7 @@ std::vector<std::string> CallNames();
 // A live response, as a failed call would hand it out.
 qxadmin_response* MakeResponse(int reason, std::vector<std::string> messages);
 
-// Responses, group objects and protected objects handed out and not yet released.
+// Responses and group objects handed out and not yet released.
 int LiveObjects();
 // qxadmin_free calls with a pointer that is not a live object (a double
 // release, say).

@@ -8,14 +8,6 @@ const char* qxadmin_group_getdn(qxadmin_group* object) {
   return object == nullptr || object->dn.empty() ? nullptr : object->dn.c_str();
 }
 
-const char* qxadmin_group_getdescription(qxadmin_group* object) {
-  return object == nullptr || object->description.empty() ? nullptr : object->description.c_str();
-}
-
-const char* qxadmin_protobj_getacl(qxadmin_protobj* object) {
-  return object == nullptr || object->acl.empty() ? nullptr : object->acl.c_str();
-}
-
 int qxadmin_response_getcount(qxadmin_response* response) {
   return response == nullptr ? 0 : static_cast<int>(response->messages.size());
 }

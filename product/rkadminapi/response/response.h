@@ -16,9 +16,4 @@ struct qxadmin_response {
 
 struct qxadmin_group {
   std::string dn;
-  std::string description;  // empty when the group has none
-};
-
-struct qxadmin_protobj {
-  std::string acl;  // the attached ACL, empty when none
 };
