@@ -57,6 +57,47 @@ bool AlreadyExists(int result, const ScopedResponse& response) {
   return result != 1 && response.get() != nullptr && qxadmin_response_getreason(response.get()) == 1;
 }
 
+// The record while one object is built: its name is noted before the
+// creation and, once the object is finished (or was not made at all), the
+// record is given back what it named before, so that an unfinished object
+// of an earlier run that a later step finishes stays named until then.
+class RecordedBuild {
+ public:
+  RecordedBuild(UnfinishedObjectRecord& record, const char* name)
+      : record_(record), name_(name), before_(record.Name()) {}
+
+  // An earlier run created the object and did not finish it.
+  bool WasInterrupted() const { return before_ == name_; }
+
+  bool Start() {
+    if (WasInterrupted() || record_.Set(name_)) return true;
+    sdazn_report("The unfinished object %s cannot be recorded.", name_, nullptr);
+    return false;
+  }
+
+  // 1, or 0 after a report when the record cannot be written.
+  int End() {
+    const bool stored = before_.empty() || WasInterrupted() ? record_.Clear() : record_.Set(before_);
+    if (stored) return 1;
+    sdazn_report("The record of the unfinished object %s cannot be cleared.", name_, nullptr);
+    return 0;
+  }
+
+ private:
+  UnfinishedObjectRecord& record_;
+  const char* name_;
+  std::string before_;
+};
+
+// The record of callers that keep none: nothing is ever named, so every
+// existing object is accepted as it is.
+class NoRecord : public UnfinishedObjectRecord {
+ public:
+  std::string Name() const override { return std::string(); }
+  bool Set(const std::string&) override { return true; }
+  bool Clear() override { return true; }
+};
+
 // Builds a name; empty when memory is short, so that callers can report it
 // instead of the run ending on an exception.
 template <typename Build>
@@ -89,7 +130,7 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
   return result;
 }
 
-// Description, entries and attachment of a freshly created ACL.
+// Description, entries and attachment of the ACL, in this order.
 int FillDefaultAcl(qxadmin_context* context, const char* domain) {
   ScopedResponse response;
   int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.put());
@@ -128,25 +169,34 @@ std::string DeriveDn(const std::string& templateDn, const char* group) {
   return dn;
 }
 
-int CreateGroup(qxadmin_context* context, const char* group, const char* description) {
+// This call reports failure with 0 only.
+int SetGroupDescription(qxadmin_context* context, const char* group, const char* description) {
+  ScopedResponse response;
+  if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
+    sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
+    return 0;
+  }
+  return 1;
+}
+
+int CreateGroup(qxadmin_context* context, const char* group, const char* description, RecordedBuild& build) {
   std::optional<std::string> dn;
   int result = sdazn_get_group_dn(context, group, dn);
   if (result != 1) {
     sdazn_report("sdazn_get_group_dn(%s) failed.", group, nullptr);
     return result;
   }
+  if (!build.Start()) return 0;
   ScopedResponse response;
   result = qxadmin_group_create2(context, group, dn->c_str(), group, nullptr, response.put());
   if (result != 1) {
     sdazn_report("qxadmin_group_create2(%s)", group, response.get());
+    // Nothing was made: the record names what it named before.
+    build.End();
     return result;
   }
-  // This call reports failure with 0 only.
-  if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
-    sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
-    return 0;
-  }
-  return 1;
+  result = SetGroupDescription(context, group, description);
+  return result == 1 ? build.End() : result;
 }
 
 }  // namespace
@@ -190,15 +240,28 @@ int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optiona
   return 1;
 }
 
-int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description) {
+int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description,
+                       UnfinishedObjectRecord& record) {
   if (group == nullptr) return 1;
+  RecordedBuild build(record, group);
   {
     // The lookup is only a test for existence: nothing is reported.
     ScopedGroup existing;
     ScopedResponse response;
-    if (qxadmin_group_get(context, group, existing.put(), response.put()) == 1) return 1;
+    if (qxadmin_group_get(context, group, existing.put(), response.put()) != 1) {
+      return CreateGroup(context, group, description, build);
+    }
   }
-  return CreateGroup(context, group, description);
+  // An existing group keeps its description unless this configuration's
+  // interrupted creation of it never got to set one.
+  if (!build.WasInterrupted()) return 1;
+  const int result = SetGroupDescription(context, group, description);
+  return result == 1 ? build.End() : result;
+}
+
+int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description) {
+  NoRecord none;
+  return sdazn_ensure_group(context, group, description, none);
 }
 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) {
@@ -224,17 +287,29 @@ int sdazn_create_objectspaces(qxadmin_context* context) {
   return 1;
 }
 
-int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
+int sdazn_create_default_acl(qxadmin_context* context, const char* domain, UnfinishedObjectRecord& record) {
+  RecordedBuild build(record, kAcl);
+  // There is no lookup of an ACL: it is recorded before every creation, as
+  // the creation is what tells whether it exists.
+  if (!build.Start()) return 0;
   ScopedResponse response;
-  const int result = qxadmin_acl_create(context, kAcl, response.put());
-  // An existing ACL is left exactly as it is: no new description or
-  // entries, no second attachment.
-  if (AlreadyExists(result, response)) return 1;
-  if (result != 1) {
+  int result = qxadmin_acl_create(context, kAcl, response.put());
+  const bool exists = AlreadyExists(result, response);
+  // An existing ACL that this configuration did not leave unfinished is left
+  // exactly as it is: no new description or entries, no second attachment.
+  if (exists && !build.WasInterrupted()) return build.End();
+  if (result != 1 && !exists) {
     sdazn_report("qxadmin_acl_create(%s)", kAcl, response.get());
+    build.End();
     return result;
   }
-  return FillDefaultAcl(context, domain);
+  result = FillDefaultAcl(context, domain);
+  return result == 1 ? build.End() : result;
+}
+
+int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
+  NoRecord none;
+  return sdazn_create_default_acl(context, domain, none);
 }
 
 int sdazn_create_server_object(qxadmin_context* context, const char* object) {
@@ -246,7 +321,8 @@ int sdazn_create_server_object(qxadmin_context* context, const char* object) {
   return result;
 }
 
-int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain) {
+int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain,
+                         UnfinishedObjectRecord& record) {
   const auto principal = sdazn_get_principal(host, registry_type);
   if (!principal) {
     sdazn_report_text("sdazn_get_principal failed.", nullptr);
@@ -256,7 +332,7 @@ int sdazn_create_objects(qxadmin_context* context, const char* host, const char*
   if (result != 1) return result;
   result = sdazn_create_objectspaces(context);
   if (result != 1) return result;
-  result = sdazn_create_default_acl(context, domain);
+  result = sdazn_create_default_acl(context, domain, record);
   if (result != 1) return result;
   const auto object = ServerObjectName(host);
   if (!object) {
@@ -265,9 +341,20 @@ int sdazn_create_objects(qxadmin_context* context, const char* host, const char*
   }
   result = sdazn_create_server_object(context, object->c_str());
   if (result != 1) return result;
-  result = sdazn_ensure_group(context, kSwitchUserAdmins, kSwitchUserAdminsDescription);
+  result = sdazn_ensure_group(context, kSwitchUserAdmins, kSwitchUserAdminsDescription, record);
   if (result != 1) return result;
-  return sdazn_ensure_group(context, kSwitchUserExcluded, kSwitchUserExcludedDescription);
+  result = sdazn_ensure_group(context, kSwitchUserExcluded, kSwitchUserExcludedDescription, record);
+  if (result != 1) return result;
+  // Every object is finished now; a name still recorded is one that no step
+  // built (written by hand, or of an object this configuration no longer makes).
+  if (record.Name().empty() || record.Clear()) return 1;
+  sdazn_report_text("The record of the unfinished object cannot be cleared.", nullptr);
+  return 0;
+}
+
+int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain) {
+  NoRecord none;
+  return sdazn_create_objects(context, host, registry_type, domain, none);
 }
 
 int sdazn_remove_from_server_groups(qxadmin_context* context, const char* principal) {

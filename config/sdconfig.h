@@ -11,6 +11,20 @@
 
 #include "config/rkadminapi.h"
 
+// Where a configuration notes the one object it is building over several
+// calls (the ACL, a switch-user group), from before its creation until its
+// last step succeeded. An object that exists and is named here was started by
+// an interrupted run and is finished; one that exists and is not named here
+// is someone else's and stays as it is. Set and Clear give true when stored.
+class UnfinishedObjectRecord {
+ public:
+  virtual ~UnfinishedObjectRecord() = default;
+  // The recorded name; empty when none is recorded.
+  virtual std::string Name() const = 0;
+  virtual bool Set(const std::string& name) = 0;
+  virtual bool Clear() = 0;
+};
+
 // Writes a failure report to standard error (never a message box): the
 // format (at most one "%s", filled with `argument`) and a line end when a
 // format is given, then "\n%s\n" for each message of the response. Either
@@ -30,8 +44,12 @@ std::optional<std::string> sdazn_get_principal(const char* host, const char* reg
 // with `dn` empty after the failure has been reported.
 int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optional<std::string>& dn);
 
-// Makes the group exist; an existing group keeps its description. 1 when the
-// group exists or was made.
+// Makes the group exist with its description; an existing group keeps its
+// description unless the record names it (its creation was interrupted). 1
+// when the group exists or was made. Without a record an existing group is
+// only looked up.
+int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description,
+                       UnfinishedObjectRecord& record);
 int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* description);
 
 // The steps of sdazn_create_objects; an object or membership that already
@@ -39,12 +57,19 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal);
 int sdazn_create_objectspaces(qxadmin_context* context);
 // `domain` (may be null) qualifies the ACL's named entries: "qx-admin@DOMAIN".
+// An existing ACL is built to the end only when the record names it;
+// otherwise (and always without a record) it is left as it is.
+int sdazn_create_default_acl(qxadmin_context* context, const char* domain, UnfinishedObjectRecord& record);
 int sdazn_create_default_acl(qxadmin_context* context, const char* domain);
 int sdazn_create_server_object(qxadmin_context* context, const char* object);
 
 // Registers the server: principal in the server groups, object space,
 // default ACL, protected object, switch-user groups. Stops at the first step
-// that fails; what earlier steps made stays.
+// that fails; what earlier steps made stays. After a full success the record
+// is empty.
+int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain,
+                         UnfinishedObjectRecord& record);
+// Without a record: every existing object is accepted unchanged.
 int sdazn_create_objects(qxadmin_context* context, const char* host, const char* registry_type, const char* domain);
 
 // 1 when the principal left every server group, 0 when any removal failed;

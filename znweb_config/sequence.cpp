@@ -40,6 +40,24 @@ RunOutcome StopClosing(int status) {
   return {false, status};
 }
 
+// The authorization object that a configuration is building, kept in the
+// server's key beside the state, so that the next configuration finishes an
+// object an interrupted one left unfinished. An empty value records none (the
+// programs store values but never delete them).
+class RegistryUnfinishedObjectRecord : public UnfinishedObjectRecord {
+ public:
+  std::string Name() const override {
+    return qx::RegistryString(qx::kServerKey, kValue, ProductView()).value_or(std::string());
+  }
+  bool Set(const std::string& name) override {
+    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), ProductView()) == 1;
+  }
+  bool Clear() override { return Set(std::string()); }
+
+ private:
+  static constexpr const char* kValue = "Unfinished";
+};
+
 // The paths and names the sequence derives from the Windows registry.
 struct Sequence {
   ConfigRunState& state;
@@ -192,8 +210,9 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(),
-                             OrNull(state.adminDomain)) != 1) {
+    RegistryUnfinishedObjectRecord unfinished;
+    if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(), OrNull(state.adminDomain),
+                             unfinished) != 1) {
       return Stop(4);
     }
 

@@ -266,9 +266,13 @@ void UnconfigTool::run(int argc, char** argv) {
     // certificate tool to run; say so once and go on with the rest.
     if (!state_.runtimePath) ShowMessage(MSG_NO_REGISTRY_INFO);
     if (!CheckLdapSettings()) return;
-    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0);
     RemoveAuthorization();
     UnconfigureCertificate();
+    // "No" only once the server's objects and certificate are gone: a run
+    // interrupted before leaves the state as it was, so that the next
+    // -deconfig runs again and finishes the job (removing what is already
+    // gone is reported and changes nothing).
+    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0);
   }
 
   DeleteSendralService();

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "config/sdconfig.h"
 #include "config/tests/admin_fixture.h"
+#include "config/tests/memory_record.h"
 
 namespace {
 
@@ -199,25 +201,160 @@ INSTANTIATE_TEST_SUITE_P(Objects, ToleratedTest,
                                            Tolerated{"qxadmin_objectspace_create", ""},
                                            Tolerated{"qxadmin_protobj_create", ""}));
 
+const char* const kAclBuildingCalls[] = {"qxadmin_acl_setdescription", "qxadmin_acl_setgroup",
+                                         "qxadmin_acl_setuser",        "qxadmin_acl_setanyother",
+                                         "qxadmin_acl_setunauth",      "qxadmin_protobj_attachacl"};
+
+// A record whose writes show among the library's calls.
+MemoryRecord NotedRecord(const std::string& name = std::string()) {
+  return MemoryRecord(name, [](const std::string& change, const std::vector<std::string>& arguments) {
+    fakeadmin::Note({change, arguments});
+  });
+}
+
 TEST_F(AdminTest, ExistingAclIsLeftAsItIs) {
   fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr), 1);
   EXPECT_EQ(Stderr(), "");
-  for (const char* skipped : {"qxadmin_acl_setdescription", "qxadmin_acl_setgroup", "qxadmin_acl_setuser",
-                              "qxadmin_acl_setanyother", "qxadmin_acl_setunauth", "qxadmin_protobj_attachacl"}) {
-    EXPECT_FALSE(WasCalled(skipped)) << skipped;
-  }
+  for (const char* skipped : kAclBuildingCalls) EXPECT_FALSE(WasCalled(skipped)) << skipped;
   EXPECT_TRUE(WasCalled("qxadmin_protobj_create"));
 }
 
-TEST_F(AdminTest, ExistingSwitchUserGroupsAreOnlyLookedUp) {
+// An existing ACL that the record does not name is an administrator's, or
+// one a configuration finished: it stays as it is.
+class UnrecordedAclTest : public AdminTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnrecordedAclTest, ExistingAclIsLeftAsItIs) {
+  fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
+  MemoryRecord record = NotedRecord(GetParam());
+  EXPECT_EQ(sdazn_create_default_acl(context_, nullptr, record), 1);
+  EXPECT_EQ(Stderr(), "");
+  for (const char* skipped : kAclBuildingCalls) EXPECT_FALSE(WasCalled(skipped)) << skipped;
+  EXPECT_EQ(record.Name(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, UnrecordedAclTest, ::testing::Values("", "su-admins"));
+
+// A run interrupted while it built the ACL left it recorded: the next run
+// builds it to the end, in the order of a first run, and clears the record.
+TEST_F(AdminTest, RecordedAclIsBuiltToTheEnd) {
+  fakeadmin::Fail("qxadmin_acl_create", "", {0, 1, {"exists"}});
+  MemoryRecord record = NotedRecord("default-sendral");
+  EXPECT_EQ(sdazn_create_default_acl(context_, "dom1", record), 1);
+  EXPECT_EQ(Stderr(), "");
+  const std::vector<Call> expected = {
+      {"qxadmin_acl_create", {"default-sendral"}},
+      {"qxadmin_acl_setdescription", {"default-sendral", "Default Sendral ACL"}},
+      {"qxadmin_acl_setgroup", {"qx-admin@dom1", "Tcmdbvarxls", "default-sendral"}},
+      {"qxadmin_acl_setgroup", {"sendral-servers@dom1", "Tgmdbrxls", "default-sendral"}},
+      {"qxadmin_acl_setuser", {"sec_master@dom1", "TcmdbBvarxls", "default-sendral"}},
+      {"qxadmin_acl_setanyother", {"default-sendral", "rTx"}},
+      {"qxadmin_acl_setunauth", {"default-sendral", "T"}},
+      {"qxadmin_protobj_attachacl", {"/Sendral", "default-sendral"}},
+      {"record.Clear", {}},
+  };
+  EXPECT_EQ(fakeadmin::Calls(), expected);
+  EXPECT_EQ(record.Name(), "");
+}
+
+// Each object built over several calls is recorded before its creation and
+// the record cleared after its last step; a run that ends on the way keeps it.
+TEST_F(AdminTest, RecordSpansEachObjectsBuilding) {
+  MemoryRecord record = NotedRecord();
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
+  EXPECT_EQ(Stderr(), "");
+  EXPECT_THAT(
+      fakeadmin::CallNames(),
+      ElementsAre("qxadmin_group_addmember", "qxadmin_group_addmember", "qxadmin_group_addmember",
+                  "qxadmin_objectspace_create", "record.Set", "qxadmin_acl_create", "qxadmin_acl_setdescription",
+                  "qxadmin_acl_setgroup", "qxadmin_acl_setgroup", "qxadmin_acl_setuser", "qxadmin_acl_setanyother",
+                  "qxadmin_acl_setunauth", "qxadmin_protobj_attachacl", "record.Clear", "qxadmin_protobj_create",
+                  "qxadmin_group_get", "qxadmin_group_get", "record.Set", "qxadmin_group_create2",
+                  "qxadmin_group_setdescription", "record.Clear", "qxadmin_group_get", "qxadmin_group_get",
+                  "record.Set", "qxadmin_group_create2", "qxadmin_group_setdescription", "record.Clear"));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"default-sendral"}}));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"su-admins"}}));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"su-excluded"}}));
+  EXPECT_EQ(record.Name(), "");
+}
+
+TEST_F(AdminTest, AclStepThatFailsKeepsItRecorded) {
+  fakeadmin::Fail("qxadmin_protobj_attachacl", "", {0, 3, {"m"}});
+  MemoryRecord record;
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 0);
+  EXPECT_EQ(record.Name(), "default-sendral");
+  EXPECT_EQ(Stderr(), "qxadmin_protobj_attachacl(/Sendral)\n\nm\n");
+}
+
+// An ACL made anew (an administrator deleted it) while the record names a
+// group an earlier run left undescribed: the group stays recorded until its
+// own step has described it.
+TEST_F(AdminTest, RecordOfALaterObjectOutlivesTheAclStep) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  MemoryRecord record = NotedRecord("su-admins");
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
+  EXPECT_EQ(Stderr(), "");
+  const auto calls = fakeadmin::Calls();
+  const auto attached =
+      std::find(calls.begin(), calls.end(), Call{"qxadmin_protobj_attachacl", {"/Sendral", "default-sendral"}});
+  ASSERT_NE(attached, calls.end());
+  EXPECT_EQ(*std::next(attached), (Call{"record.Set", {"su-admins"}}));
+  EXPECT_THAT(calls, Contains(Call{"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}}));
+  EXPECT_EQ(record.Name(), "");
+}
+
+TEST_F(AdminTest, RecordThatCannotBeWrittenStopsBeforeTheCreation) {
+  MemoryRecord record;
+  record.writable = false;
+  EXPECT_EQ(sdazn_create_default_acl(context_, nullptr, record), 0);
+  EXPECT_EQ(Stderr(), "The unfinished object default-sendral cannot be recorded.\n");
+  EXPECT_TRUE(fakeadmin::Calls().empty());
+}
+
+TEST_F(AdminTest, RecordOfAnObjectNoStepBuildsIsClearedAtTheEnd) {
+  MemoryRecord record("an-object-of-an-older-version");
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
+  EXPECT_EQ(record.Name(), "");
+}
+
+// Existing groups keep their descriptions unless the record names them.
+class ExistingGroupsTest : public AdminTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExistingGroupsTest, AreOnlyLookedUp) {
   fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
   fakeadmin::SetGroup("su-excluded", std::string("cn=su-excluded,o=x"));
-  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr), 1);
+  MemoryRecord record(GetParam());
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
   EXPECT_EQ(Stderr(), "");
   EXPECT_FALSE(WasCalled("qxadmin_group_create2"));
   EXPECT_FALSE(WasCalled("qxadmin_group_setdescription"));
   EXPECT_THAT(fakeadmin::Calls(), Not(Contains(Call{"qxadmin_group_get", {"qxacld-servers"}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ExistingGroupsTest, ::testing::Values("", "default-sendral"));
+
+// A run interrupted between creating a group and describing it: the next run
+// gives the description, creates nothing and clears the record.
+TEST_F(AdminTest, RecordedGroupGetsItsDescription) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  MemoryRecord record = NotedRecord("su-admins");
+  EXPECT_EQ(sdazn_ensure_group(context_, "su-admins", kSuAdminsDescription, record), 1);
+  EXPECT_EQ(Stderr(), "");
+  const std::vector<Call> expected = {
+      {"qxadmin_group_get", {"su-admins"}},
+      {"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}},
+      {"record.Clear", {}},
+  };
+  EXPECT_EQ(fakeadmin::Calls(), expected);
+}
+
+TEST_F(AdminTest, FailedDescriptionOfARecordedGroupIsReportedAndStaysRecorded) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  fakeadmin::Fail("qxadmin_group_setdescription", "", {0, 0, {"m"}});
+  MemoryRecord record("su-admins");
+  EXPECT_EQ(sdazn_ensure_group(context_, "su-admins", kSuAdminsDescription, record), 0);
+  EXPECT_EQ(Stderr(), "qxadmin_group_setdescription(su-admins)\n\nm\n");
+  EXPECT_EQ(record.Name(), "su-admins");
 }
 
 TEST_F(AdminTest, TemplateDnWithoutItsNameGivesAnEmptyDn) {

@@ -164,7 +164,11 @@ bool UpdateLocked(std::string_view path,
   std::optional<std::string> current = posix::ReadWholeFile(native, &error);
   if (!current && error != ENOENT) return false;
   const std::optional<std::string> updated = change(current);
-  if (!updated) return true;
+  if (!updated) {
+    // A store that is only read still sheds what a killed writer left.
+    posix::RemoveStaleTemporaries(native);
+    return true;
+  }
   (void)textMode;  // a Linux line end is the "\n" itself
   return posix::ReplaceFileAtomically(native, *updated) == 0;
 }

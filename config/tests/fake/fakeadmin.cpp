@@ -97,6 +97,8 @@ void SetGroup(const std::string& name, const std::optional<std::string>& dn) {
 
 bool HasGroup(const std::string& name) { return TheState().groups.count(name) != 0; }
 
+void Note(const Call& call) { TheState().calls.push_back(call); }
+
 const std::vector<Call>& Calls() { return TheState().calls; }
 
 std::vector<std::string> CallNames() {

@@ -36,6 +36,10 @@ void Fail(const std::string& function, const std::string& argument, const Failur
 void SetGroup(const std::string& name, const std::optional<std::string>& dn);
 bool HasGroup(const std::string& name);
 
+// Adds a call made outside the library (such as a write of the unfinished
+// object's record), so that its place among the library's calls shows.
+void Note(const Call& call);
+
 const std::vector<Call>& Calls();
 // The names of the recorded calls, in order.
 std::vector<std::string> CallNames();

@@ -101,6 +101,8 @@ bool OwnRegularFile(int fd) {
 
 bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+}  // namespace
+
 // Removes the temporary twins of `path` that killed writers of this user
 // left: their writer no longer exists and nobody holds their lock. Another
 // user's file of that name is never ours to delete.
@@ -118,6 +120,8 @@ void RemoveStaleTemporaries(const std::string& path) {
     if (fd && OwnRegularFile(fd.get()) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
   }
 }
+
+namespace {
 
 // The permission bits of the new file. The old file lends its bits only when
 // it is a regular file of this user, looked at without following a link, and

@@ -40,6 +40,14 @@ int InChild(Body body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The id of a process that has ended: a killed writer's.
+pid_t EndedProcess() {
+  const pid_t gone = ::fork();
+  if (gone == 0) _exit(0);
+  ::waitpid(gone, nullptr, 0);
+  return gone;
+}
+
 TEST(AtomicWrite, ANewFileIsTheOwnersAloneAReplacedOneKeepsItsMode) {
   qxtest::TempDir dir;
   const mode_t oldMask = ::umask(0);
@@ -114,9 +122,7 @@ TEST(AtomicWrite, AnotherUsersLookAlikeTemporaryStays) {
 
 TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextWrite) {
   qxtest::TempDir dir;
-  const pid_t gone = ::fork();
-  if (gone == 0) _exit(0);
-  ::waitpid(gone, nullptr, 0);
+  const pid_t gone = EndedProcess();
   const std::string target = dir.Write("registry.reg", "old\n");
   const std::string stale = dir.Write("registry.reg.tmp." + std::to_string(gone) + ".AbC123", "torn");
   const std::string alive = dir.Write("registry.reg.tmp." + std::to_string(::getppid()) + ".XyZ789", "busy");
@@ -128,6 +134,20 @@ TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextWrite) {
   EXPECT_TRUE(platform::files::IsRegularFile(other));
   EXPECT_TRUE(platform::files::IsRegularFile(note));
   EXPECT_EQ(platform::files::ReadAll(target), "new\n");
+}
+
+// A store read under its lock without a change (the stand-in administration
+// library's lookups, say) still removes what a killed writer left.
+TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextLockedRead) {
+  qxtest::TempDir dir;
+  const pid_t gone = EndedProcess();
+  const std::string target = dir.Write("authz.db", "old\n");
+  const std::string stale = dir.Write("authz.db.tmp." + std::to_string(gone) + ".AbC123", "torn");
+  const std::string alive = dir.Write("authz.db.tmp." + std::to_string(::getppid()) + ".XyZ789", "busy");
+  EXPECT_TRUE(platform::files::UpdateLocked(target, [](const std::optional<std::string>&) { return std::nullopt; }));
+  EXPECT_FALSE(platform::files::IsRegularFile(stale));
+  EXPECT_TRUE(platform::files::IsRegularFile(alive));
+  EXPECT_EQ(platform::files::ReadAll(target), "old\n");
 }
 
 // Beyond the file-size limit the write fails and says so; the process is not

@@ -8,6 +8,7 @@
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
+#include "config/tests/memory_record.h"
 #include "platform/files.h"
 #include "product/rkadminapi/backend.h"
 #include "product/rkadminapi/store/authzdb.h"
@@ -50,10 +51,19 @@ class StoreTest : public ::testing::Test {
 
   // sdazn_create_objects with standard error captured; returns its result.
   int Create(qxadmin_context* context, std::string* errors) {
+    MemoryRecord none;
+    return Create(context, errors, none);
+  }
+  int Create(qxadmin_context* context, std::string* errors, UnfinishedObjectRecord& record) {
     ::testing::internal::CaptureStderr();
-    const int result = sdazn_create_objects(context, "host1", "ldap", nullptr);
+    const int result = sdazn_create_objects(context, "host1", "ldap", nullptr, record);
     *errors = ::testing::internal::GetCapturedStderr();
     return result;
+  }
+
+  void Store(const Database& database) {
+    ASSERT_TRUE(platform::files::WriteAtomically(rkadmin::authz::DatabasePath(sandbox_.Root()),
+                                                 rkadmin::authz::Serialize(database)));
   }
 
   SandboxWithManager sandbox_;
@@ -91,6 +101,49 @@ TEST_F(StoreTest, SecondRunChangesNothing) {
   EXPECT_EQ(Create(context, &errors), 1);
   EXPECT_EQ(errors, "");
   EXPECT_EQ(DatabaseFile(), before);
+}
+
+// What a configuration killed half-way leaves, with the object it was
+// building recorded: the ACL created but not yet described, filled or
+// attached, or a switch-user group created but not yet described. The next
+// run finishes it, clears the record and touches nothing else.
+TEST_F(StoreTest, NextRunFinishesTheRecordedObject) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  const Database complete = Stored();
+  for (const char* unfinished : {"default-sendral", "su-excluded"}) {
+    Database interrupted = complete;
+    if (std::string(unfinished) == "default-sendral") {
+      interrupted.acls.at("default-sendral") = Acl{};
+      interrupted.objects.at("/Sendral").acl.clear();
+    } else {
+      interrupted.groups.at("su-excluded").description.clear();
+    }
+    Store(interrupted);
+    MemoryRecord record(unfinished);
+    EXPECT_EQ(Create(context, &errors, record), 1) << unfinished;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(Stored(), complete) << unfinished;
+    EXPECT_EQ(record.Name(), "");
+  }
+}
+
+// The same objects changed by an administrator (nothing recorded) stay as
+// they are.
+TEST_F(StoreTest, UnrecordedObjectsAreLeftAsTheyAre) {
+  qxadmin_context* context = Login();
+  std::string errors;
+  ASSERT_EQ(Create(context, &errors), 1);
+  Database changed = Stored();
+  changed.acls.at("default-sendral") = Acl{};
+  changed.objects.at("/Sendral").acl.clear();
+  changed.groups.at("su-excluded").description.clear();
+  Store(changed);
+  MemoryRecord record;
+  EXPECT_EQ(Create(context, &errors, record), 1);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Stored(), changed);
 }
 
 TEST_F(StoreTest, RemovalLeavesOnlyTheSharedObjects) {
