@@ -39,8 +39,7 @@ enum class Readers {
 int ReplaceFileAtomically(const std::string& path, std::string_view content, Readers readers = Readers::AsBefore);
 
 // Removes the temporary files of `path` that killed writers of this user
-// left: their
-// writer no longer exists and nobody holds their lock.
+// left: their writer no longer exists and nobody holds their lock.
 void RemoveStaleTemporaries(const std::string& path);
 
 // Why TakeLockFile did not give the lock.

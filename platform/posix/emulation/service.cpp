@@ -111,6 +111,9 @@ std::optional<Manager> Manager::Open(uint32_t* error) {
     SetError(error, kErrorAccessDenied);
     return std::nullopt;
   }
+  // A caller killed while it deleted a service leaves no service, but may
+  // leave its folder; it goes now, as it would have gone with the caller.
+  posix::ClearRemnants();
   SetError(error, 0);
   return Manager(std::make_unique<Impl>());
 }

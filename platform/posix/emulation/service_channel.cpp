@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/posix/text.h"
@@ -18,13 +19,29 @@ namespace platform::service::posix {
 
 std::string Utf8(const std::wstring& text) { return platform::posix::NarrowFromWide(text); }
 
-std::string ConfigKey(const std::wstring& name) { return "SYSTEM\\CurrentControlSet\\Services\\" + Utf8(name); }
+namespace {
+
+constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
+
+std::string ServicesDir() { return platform::SystemRoot() + "/services"; }
+
+void RemoveRunState(const std::string& dir) {
+  const std::string tombstone = dir + kTombstoneMark + std::to_string(getpid());
+  std::error_code ignored;
+  std::filesystem::remove_all(tombstone, ignored);  // left by a killed process of the same id
+  std::filesystem::rename(dir, tombstone, ignored);
+  std::filesystem::remove_all(tombstone, ignored);
+}
+
+}  // namespace
+
+std::string ConfigKey(const std::wstring& name) { return kServicesKey + Utf8(name); }
 
 std::string RunStateDir(const std::wstring& name) {
   // Service names compare without regard to letter case.
   std::wstring folded;
   for (wchar_t c : name) folded += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return platform::SystemRoot() + "/services/" + Utf8(folded);
+  return ServicesDir() + "/" + Utf8(folded);
 }
 
 std::optional<ChannelStatus> ReadChannelStatus(const std::string& dir) {
@@ -66,8 +83,25 @@ bool MarkedForDeletion(const std::string& dir) {
 
 void RemoveService(const std::wstring& name) {
   platform::registry::DeleteKeyTree(ConfigKey(name));
-  std::error_code ignored;
-  std::filesystem::remove_all(RunStateDir(name), ignored);
+  RemoveRunState(RunStateDir(name));
+}
+
+void ClearRemnants() {
+  // The names first: the removals below change the folder being read.
+  std::vector<std::string> folders;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ServicesDir(), ec), end; !ec && it != end; it.increment(ec)) {
+    folders.push_back(it->path().filename().string());
+  }
+  for (const std::string& folder : folders) {
+    const std::string dir = ServicesDir() + "/" + folder;
+    if (folder.find(kTombstoneMark) != std::string::npos) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    } else if (!platform::registry::KeyExists(kServicesKey + folder) && !ProcessAlive(dir)) {
+      RemoveRunState(dir);
+    }
+  }
 }
 
 }  // namespace platform::service::posix

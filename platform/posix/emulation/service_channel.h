@@ -6,6 +6,8 @@
 //   status  - "<state> <wait hint> <accepts stop> <pid> <controls handled>",
 //             written whole by the service (first by the manager at start);
 //   deleted - present while a deleted service's process still runs.
+// A folder whose service has no configuration any more is a remnant of a
+// deletion that was interrupted; so is a tombstone (below).
 // The manager hands the process the folder and two inherited descriptors
 // through the environment: the lock, and the write end of a pipe on which
 // the service says once that it has reported its first state.
@@ -51,6 +53,15 @@ bool ProcessAlive(const std::string& dir);
 constexpr const char* kDeletedMarker = "/deleted";
 bool MarkedForDeletion(const std::string& dir);
 // Takes the service away: its configuration key and its run-state folder.
+// The key goes first, in one change of the hive: from then on the service is
+// absent, whatever a killed caller leaves of the folder.
 void RemoveService(const std::wstring& name);
+// A run-state folder leaves its name by one rename to a tombstone, which
+// holds a character no service name may hold, and is then removed: a
+// half-removed folder is never seen under a service's name.
+constexpr const char* kTombstoneMark = "\\deleted.";
+// Removes what interrupted deletions left: tombstones, and run-state
+// folders of services that no longer exist and whose process has ended.
+void ClearRemnants();
 
 }  // namespace platform::service::posix
