@@ -31,7 +31,10 @@ expect() {
 }
 
 # Standard output: the usage listing names the program, here with an Omega.
+# The copy takes the product's libraries along: Windows loads them from the
+# program's own folder first.
 cp "$bin_dir/znweb_unconfig.exe" "$work/znweb_unconfig Ω.exe"
+cp "$bin_dir"/{nlcat32,ptlnote,mbfmt1,rkadminapi}.dll "$work/"
 expect "$(on_console "wine '$work/znweb_unconfig Ω.exe' -?")" "Usage:  znweb_unconfig Ω   options"
 
 # Standard error: a German message that repeats an option word with an Omega.
