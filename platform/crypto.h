@@ -1,6 +1,9 @@
-// Password hashing for the sandbox's administrator account: PBKDF2-HMAC-SHA256
-// from a well-kept library (OpenSSL on Linux, CNG on Windows), and the hex
-// form in which hashes and salts are written down.
+// Keyed hashing from a well-kept library (OpenSSL on Linux, CNG on Windows):
+// PBKDF2-HMAC-SHA256 for the sandbox's administrator password, HMAC-SHA256
+// for the handshake in which the stand-in administration library and the
+// sandbox's management server prove to each other that they share the
+// sandbox's secret; and the hex form in which hashes, salts and proofs are
+// written down.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,10 @@ namespace platform::crypto {
 // The derived key (raw bytes) of `length` bytes; empty optional on failure.
 std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
                                         std::size_t length);
+
+// HMAC-SHA256 of `message` under `key` (32 raw bytes); empty optional on
+// failure.
+std::optional<std::string> HmacSha256(std::string_view key, std::string_view message);
 
 // Compares two byte strings in time that does not depend on where they differ.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);

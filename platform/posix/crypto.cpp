@@ -1,7 +1,8 @@
-// PBKDF2 through OpenSSL's libcrypto.
+// PBKDF2 and HMAC through OpenSSL's libcrypto.
 #include "platform/crypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <climits>
 
@@ -21,6 +22,18 @@ std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_v
                                    reinterpret_cast<unsigned char*>(key.data()));
   if (ok != 1) return std::nullopt;
   return key;
+}
+
+std::optional<std::string> HmacSha256(std::string_view key, std::string_view message) {
+  if (key.size() > INT_MAX) return std::nullopt;
+  std::string mac(EVP_MAX_MD_SIZE, '\0');
+  unsigned int length = 0;
+  const unsigned char* done = HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+                                   reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                   reinterpret_cast<unsigned char*>(mac.data()), &length);
+  if (done == nullptr) return std::nullopt;
+  mac.resize(length);
+  return mac;
 }
 
 }  // namespace platform::crypto

@@ -1,4 +1,4 @@
-// PBKDF2 through the system's CNG provider (bcrypt.dll).
+// PBKDF2 and HMAC through the system's CNG provider (bcrypt.dll).
 #include "platform/crypto.h"
 
 #include <windows.h>
@@ -14,8 +14,12 @@ namespace {
 
 NTSTATUS CloseAlgorithm(BCRYPT_ALG_HANDLE handle) { return BCryptCloseAlgorithmProvider(handle, 0); }
 using unique_algorithm = UniqueResource<CloseWith<BCRYPT_ALG_HANDLE, CloseAlgorithm>>;
+NTSTATUS DestroyHash(BCRYPT_HASH_HANDLE handle) { return BCryptDestroyHash(handle); }
+using unique_hash = UniqueResource<CloseWith<BCRYPT_HASH_HANDLE, DestroyHash>>;
 
-// SHA-256 opened for HMAC use, as PBKDF2 needs it.
+constexpr ULONG kSha256Bytes = 32;
+
+// SHA-256 opened for HMAC use, as PBKDF2 and HMAC need it.
 unique_algorithm OpenHmacSha256() {
   BCRYPT_ALG_HANDLE handle = nullptr;
   const NTSTATUS status =
@@ -44,6 +48,28 @@ std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_v
   SecureZeroMemory(passwordCopy.data(), passwordCopy.size());
   if (!BCRYPT_SUCCESS(status)) return std::nullopt;
   return key;
+}
+
+std::optional<std::string> HmacSha256(std::string_view key, std::string_view message) {
+  if (key.size() > ULONG_MAX || message.size() > ULONG_MAX) return std::nullopt;
+  const unique_algorithm algorithm = OpenHmacSha256();
+  if (!algorithm) return std::nullopt;
+  // CNG takes non-const buffers but only reads the key and the message.
+  std::string keyCopy(key);
+  std::string messageCopy(message);
+  BCRYPT_HASH_HANDLE handle = nullptr;
+  NTSTATUS status = BCryptCreateHash(algorithm.get(), &handle, nullptr, 0, reinterpret_cast<PUCHAR>(keyCopy.data()),
+                                     static_cast<ULONG>(keyCopy.size()), 0);
+  SecureZeroMemory(keyCopy.data(), keyCopy.size());
+  if (!BCRYPT_SUCCESS(status)) return std::nullopt;
+  const unique_hash hash(handle);
+  status = BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(messageCopy.data()),
+                          static_cast<ULONG>(messageCopy.size()), 0);
+  if (!BCRYPT_SUCCESS(status)) return std::nullopt;
+  std::string mac(kSha256Bytes, '\0');
+  status = BCryptFinishHash(hash.get(), reinterpret_cast<PUCHAR>(mac.data()), kSha256Bytes, 0);
+  if (!BCRYPT_SUCCESS(status)) return std::nullopt;
+  return mac;
 }
 
 }  // namespace platform::crypto

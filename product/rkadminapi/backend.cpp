@@ -16,7 +16,8 @@ namespace {
 // so the limit only matters for a manager that hangs.
 constexpr std::chrono::milliseconds kConnectLimit{2000};
 // The manager hashes the password before it answers, which takes a moment
-// (longer on a slow or busy machine).
+// (longer on a slow or busy machine); it answers one client at a time, so a
+// greeting may wait for another client's login.
 constexpr std::chrono::milliseconds kLoginLimit{10000};
 
 // The folder holding `path`, with trailing separators ignored.
@@ -50,6 +51,17 @@ Outcome NotAnswering(const manager::Address& address) {
                  "The management server at " + address.host + ":" + std::to_string(address.port) + " does not answer.");
 }
 
+Outcome NotGenuine(const manager::Address& address) {
+  return Failure(kUnavailable, "The server at " + address.host + ":" + std::to_string(address.port) +
+                                   " cannot prove that it is this installation's management server.");
+}
+
+Outcome NoSecret() {
+  return Failure(kUnavailable, "The management server's key cannot be read, so the server cannot be trusted.");
+}
+
+Outcome NoRandom() { return Failure(kUnavailable, "The system's random source failed."); }
+
 // Says nothing of which of the two was wrong.
 Outcome Refused() { return Failure(kRefused, "Authentication failed: the user name or the password is not valid."); }
 
@@ -81,11 +93,26 @@ Outcome CheckLogin(const std::string& root, const char* user, const char* passwo
   }
   const auto address = manager::ReadAddress(root);
   if (!address) return NoAddress();
-  const auto answer =
-      platform::net::Exchange(address->host, address->port, manager::LoginRequest({user, password}), kLoginLimit);
+  const auto secret = manager::ReadSecret(root);
+  if (!secret) return NoSecret();
+  const auto libraryNonce = manager::NewNonce();
+  if (!libraryNonce) return NoRandom();
+  const auto greeting =
+      platform::net::Exchange(address->host, address->port, manager::HelloRequest(*libraryNonce), kLoginLimit);
   // A server that hangs up without a word has not answered either.
+  if (!greeting || greeting->empty()) return NotAnswering(*address);
+  const auto serverNonce = manager::CheckGreeting(*secret, *libraryNonce, *greeting);
+  // Only now, the server known to hold the secret, does the password leave,
+  // and then sealed: a listener that took the port since learns nothing.
+  if (!serverNonce) return NotGenuine(*address);
+  const manager::Nonces nonces{*libraryNonce, *serverNonce};
+  const auto request = manager::LoginRequest(*secret, nonces, {user, password});
+  if (!request) return NoRandom();
+  const auto answer = platform::net::Exchange(address->host, address->port, *request, kLoginLimit);
   if (!answer || answer->empty()) return NotAnswering(*address);
-  return *answer == manager::kAccepted ? Success(false) : Refused();
+  const auto accepted = manager::CheckVerdict(*secret, nonces, *answer);
+  if (!accepted) return NotGenuine(*address);
+  return *accepted ? Success(false) : Refused();
 }
 
 Outcome Apply(const std::string& root, const std::function<Outcome(authz::Database&)>& change) {

@@ -19,6 +19,8 @@ constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr const char* kUser = "sec_master";
 constexpr const char* kUserDn = "cn=SecurityMaster,secAuthority=Default";
+// Greetings answered whose login has not come yet.
+constexpr std::size_t kOutstandingNonces = 16;
 
 struct StoredHash {
   uint32_t iterations = 0;
@@ -81,10 +83,46 @@ bool VerifyAdministrator(const std::string& root, const std::string& user, const
   return IsAdministrator(user) && VerifyPassword(root, password);
 }
 
-std::string AnswerManagerRequest(const std::string& root, const std::string& request) {
-  const auto login = rkadmin::manager::ParseLoginRequest(request);
-  const bool accepted = login && IsLoginOfAdministrator(root, login->user) && VerifyPassword(root, login->password);
-  return accepted ? rkadmin::manager::kAccepted : rkadmin::manager::kRefused;
+bool MakeManagerSecret(const std::string& root) {
+  const auto text = rkadmin::manager::NewSecretText();
+  if (!text || platform::files::CreateDirectories(root + "/manager") != 0) return false;
+  return platform::files::WriteSecretAtomically(rkadmin::manager::SecretFile(root), *text);
+}
+
+ManagerConversations::ManagerConversations(std::string root) : root_(std::move(root)) {}
+
+std::string ManagerConversations::Answer(const std::string& request) {
+  const auto secret = rkadmin::manager::ReadSecret(root_);
+  if (!secret) return rkadmin::manager::kRefused;
+  if (const auto libraryNonce = rkadmin::manager::ParseHelloRequest(request)) {
+    return GreetingFor(*secret, *libraryNonce);
+  }
+  return VerdictOn(*secret, request);
+}
+
+std::string ManagerConversations::GreetingFor(const std::string& secret, const std::string& libraryNonce) {
+  const auto serverNonce = rkadmin::manager::NewNonce();
+  if (!serverNonce) return rkadmin::manager::kRefused;
+  const auto greeting = rkadmin::manager::Greeting(secret, {libraryNonce, *serverNonce});
+  if (!greeting) return rkadmin::manager::kRefused;
+  if (outstanding_.size() == kOutstandingNonces) outstanding_.pop_front();
+  outstanding_.push_back(*serverNonce);
+  return *greeting;
+}
+
+std::string ManagerConversations::VerdictOn(const std::string& secret, const std::string& request) {
+  const auto attempt = rkadmin::manager::OpenLoginRequest(secret, request);
+  if (!attempt || !TakeNonce(attempt->nonces.server)) return rkadmin::manager::kRefused;
+  const bool accepted =
+      IsLoginOfAdministrator(root_, attempt->login.user) && VerifyPassword(root_, attempt->login.password);
+  return rkadmin::manager::Verdict(secret, attempt->nonces, accepted).value_or(rkadmin::manager::kRefused);
+}
+
+bool ManagerConversations::TakeNonce(const std::string& serverNonce) {
+  const auto found = std::find(outstanding_.begin(), outstanding_.end(), serverNonce);
+  if (found == outstanding_.end()) return false;
+  outstanding_.erase(found);
+  return true;
 }
 
 bool SetServerIdentity(const std::string& root, const std::string& label, bool registered) {

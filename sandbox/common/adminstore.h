@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace sandbox {
@@ -25,11 +26,33 @@ bool SetAdministratorPassword(const std::string& root, const std::string& passwo
 // damaged store included.
 bool VerifyAdministrator(const std::string& root, const std::string& user, const std::string& password);
 
-// The management server's answer to one request (product/rkadminapi/store/
-// manager.h): accepted for a login request that names the administrator as
-// the sandbox's user registry knows it (authz::IsAdministratorLogin) with
-// the right password, refused for any other request.
-std::string AnswerManagerRequest(const std::string& root, const std::string& request);
+// Writes a fresh secret for the management server and the administration
+// library below the sandbox folder `root` (rkadmin::manager::SecretFile),
+// readable by administrators only. False when it could not be made.
+bool MakeManagerSecret(const std::string& root);
+
+// The management server's side of a login (product/rkadminapi/store/
+// manager.h): it greets a hello with a nonce of its own and a proof of the
+// sandbox's secret, and answers a login only when the request proves the
+// secret and names a nonce it handed out and has not seen used: accepted
+// for the administrator as the sandbox's user registry knows it
+// (authz::IsAdministratorLogin) with the right password, refused otherwise.
+// Anything else, a missing secret included, is refused without a proof.
+class ManagerConversations {
+ public:
+  explicit ManagerConversations(std::string root);
+  std::string Answer(const std::string& request);
+
+ private:
+  std::string GreetingFor(const std::string& secret, const std::string& libraryNonce);
+  std::string VerdictOn(const std::string& secret, const std::string& request);
+  bool TakeNonce(const std::string& serverNonce);
+
+  std::string root_;
+  // Handed out and not used yet, oldest first; a client that never comes
+  // back does not make the list grow.
+  std::deque<std::string> outstanding_;
+};
 
 // Registers the server's identity that a tool was given as its name
 // (`label`, "sendrald/host1") in the sandbox's user registry, or with

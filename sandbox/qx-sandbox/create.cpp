@@ -12,6 +12,7 @@
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
+#include "sandbox/common/adminstore.h"
 #include "sandbox/common/computername.h"
 #include "sandbox/qx-sandbox/command.h"
 
@@ -204,7 +205,8 @@ bool WriteFiles(const Settings& settings, uint16_t port) {
          platform::files::WriteAtomically(rkadmin::authz::DatabasePath(dir.u8string()),
                                           AuthorizationDatabase(settings)) &&
          platform::files::WriteAtomically(rkadmin::manager::AddressFile(dir.u8string()),
-                                          rkadmin::manager::AddressText({"127.0.0.1", port}));
+                                          rkadmin::manager::AddressText({"127.0.0.1", port})) &&
+         sandbox::MakeManagerSecret(dir.u8string());
 }
 
 bool WriteRegistry(const Settings& settings) {

@@ -52,7 +52,8 @@ int Serve(const std::string& dir) {
   platform::files::WriteAtomically(PidFile(dir), std::to_string(platform::process::CurrentProcessId()) + "\n");
   // Every connection is answered, one at a time; the one that `stop` makes
   // after writing the stop file wakes the loop up to end.
-  const auto answer = [&dir](const std::string& request) { return sandbox::AnswerManagerRequest(dir, request); };
+  sandbox::ManagerConversations conversations(dir);
+  const auto answer = [&conversations](const std::string& request) { return conversations.Answer(request); };
   while (listener->AcceptAndAnswer(answer, kClientLimit) && !platform::files::IsRegularFile(StopFile(dir))) {
   }
   platform::files::DeleteFile(PidFile(dir));

@@ -36,6 +36,27 @@ TEST(Pbkdf2Sha256, RefusesZeroIterationsAndLength) {
   EXPECT_FALSE(platform::crypto::Pbkdf2Sha256("p", "s", 1, 0).has_value());
 }
 
+// Published HMAC-SHA256 test cases: a short key, a key longer than the
+// hash's block (hashed first) and an empty message.
+TEST(HmacSha256, MatchesPublishedVectors) {
+  struct Case {
+    std::string key;
+    std::string message;
+    const char* mac;
+  };
+  const Case cases[] = {
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
+  };
+  for (const Case& c : cases) {
+    const auto mac = platform::crypto::HmacSha256(c.key, c.message);
+    ASSERT_TRUE(mac.has_value()) << c.message;
+    EXPECT_EQ(ToHex(*mac), c.mac) << c.message;
+  }
+}
+
 TEST(ConstantTimeEqual, ComparesWholeStrings) {
   EXPECT_TRUE(platform::crypto::ConstantTimeEqual("abc", "abc"));
   EXPECT_TRUE(platform::crypto::ConstantTimeEqual("", ""));

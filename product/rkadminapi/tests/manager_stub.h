@@ -25,16 +25,14 @@ class SandboxWithManager {
   // check does not depend on the count.
   static constexpr uint32_t kIterations = 1000;
 
-  SandboxWithManager() : sandboxEnv_("QX_SANDBOX", dir_.Path()) {
-    platform::files::CreateDirectories(dir_.Path() + "/manager");
+  SandboxWithManager() : sandboxEnv_("QX_SANDBOX", dir_.Path()), conversations_(dir_.Path()) {
+    secretMade_ = sandbox::MakeManagerSecret(dir_.Path());
     listener_ = platform::net::Listener::Open("127.0.0.1", 0);
     if (listener_) {
       port_ = listener_->Port();
       dir_.Write("manager/port", rkadmin::manager::AddressText({"127.0.0.1", port_}));
       acceptor_ = std::thread([this] {
-        const auto answer = [this](const std::string& request) {
-          return sandbox::AnswerManagerRequest(dir_.Path(), request);
-        };
+        const auto answer = [this](const std::string& request) { return conversations_.Answer(request); };
         while (listener_->AcceptAndAnswer(answer, std::chrono::milliseconds(2000)) && !stopping_) {
         }
       });
@@ -52,7 +50,7 @@ class SandboxWithManager {
 
   ~SandboxWithManager() { StopManager(); }
 
-  bool Ready() const { return listener_.has_value() && passwordSet_; }
+  bool Ready() const { return listener_.has_value() && passwordSet_ && secretMade_; }
   const std::string& Root() const { return dir_.Path(); }
   const qxtest::TempDir& Dir() const { return dir_; }
 
@@ -69,6 +67,8 @@ class SandboxWithManager {
  private:
   qxtest::TempDir dir_;
   qxtest::ScopedEnv sandboxEnv_;
+  sandbox::ManagerConversations conversations_;
+  bool secretMade_ = false;
   std::optional<platform::net::Listener> listener_;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

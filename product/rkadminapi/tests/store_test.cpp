@@ -1,17 +1,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "config/tests/memory_record.h"
 #include "platform/files.h"
+#include "platform/net.h"
 #include "product/rkadminapi/backend.h"
 #include "product/rkadminapi/store/authzdb.h"
+#include "product/rkadminapi/store/manager.h"
 #include "product/rkadminapi/tests/manager_stub.h"
 
 namespace rkadmin::authz {
@@ -442,6 +448,58 @@ TEST_F(StoreTest, EveryCallFailsWhileTheManagerDoesNotAnswer) {
   EXPECT_EQ(Create(context, &errors), 0);
   EXPECT_THAT(errors, ::testing::StartsWith("qxadmin_group_addmember(securitygroup)\n\nThe management server at"));
   EXPECT_EQ(DatabaseFile(), before);
+}
+
+// While the manager is down another local user may listen on its port. The
+// library must find out before the password leaves, whatever it is told.
+TEST_F(StoreTest, LoginNeverReachesAListenerThatIsNotTheManager) {
+  const auto address = rkadmin::manager::ReadAddress(sandbox_.Root());
+  ASSERT_TRUE(address.has_value());
+  const std::string libraryNonce = *rkadmin::manager::NewNonce();
+  const std::string genuineGreeting = *platform::net::Exchange(
+      address->host, address->port, rkadmin::manager::HelloRequest(libraryNonce), std::chrono::seconds(10));
+  sandbox_.StopManager();
+
+  using Impostor = std::function<std::string(const std::string& request)>;
+  struct Case {
+    const char* name;
+    Impostor answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"says accepted", [](const std::string&) { return std::string("accepted"); }, "cannot prove"},
+      {"greets with a secret of its own",
+       [](const std::string& request) {
+         const auto nonce = rkadmin::manager::ParseHelloRequest(request).value_or("");
+         return *rkadmin::manager::Greeting(std::string(32, 's'), {nonce, *rkadmin::manager::NewNonce()});
+       },
+       "cannot prove"},
+      {"replays the manager's greeting", [&](const std::string&) { return genuineGreeting; }, "cannot prove"},
+      {"hangs up", [](const std::string&) { return std::string(); }, "does not answer"},
+  };
+  for (const Case& c : cases) {
+    auto listener = platform::net::Listener::Open(address->host, address->port);
+    ASSERT_TRUE(listener.has_value()) << c.name;
+    std::vector<std::string> received;
+    std::thread impostor([&] {
+      const auto record = [&](const std::string& request) {
+        received.push_back(request);
+        return c.answer(request);
+      };
+      listener->AcceptAndAnswer(record, std::chrono::seconds(10));
+    });
+    qxadmin_context* context = nullptr;
+    qxadmin_response* response = nullptr;
+    EXPECT_NE(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &context, &response), 1)
+        << c.name;
+    impostor.join();
+    EXPECT_EQ(context, nullptr) << c.name;
+    ASSERT_EQ(qxadmin_response_getcount(response), 1) << c.name;
+    EXPECT_THAT(qxadmin_response_getmessage(response, 0), ::testing::HasSubstr(c.message)) << c.name;
+    qxadmin_free(response);
+    ASSERT_EQ(received.size(), 1u) << c.name << ": only the hello";
+    EXPECT_TRUE(rkadmin::manager::ParseHelloRequest(received[0]).has_value()) << c.name;
+  }
 }
 
 TEST_F(StoreTest, DamagedDatabaseIsLeftAlone) {
