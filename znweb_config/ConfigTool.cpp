@@ -46,7 +46,8 @@ bool ConfigTool::OpenCatalog() {
 // The runtime key also decides the registry view of every product key of
 // the run.
 bool ConfigTool::ReadRuntimePath() {
-  const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", SelectProductView());
+  state_.registryView = FindProductView();
+  const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", state_.registryView);
   if (!path) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
     win32_catclose();

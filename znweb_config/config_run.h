@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.h"
+
 struct qxadmin_context;
 
 enum class UserRegistryKind { Ldap, ActiveDirectory, Merrow };
@@ -14,6 +16,8 @@ enum class UserRegistryKind { Ldap, ActiveDirectory, Merrow };
 // copies here; absent means no value.
 struct ConfigRunState {
   int verbose = 0;
+  // Where the product's keys are, decided once from the runtime key.
+  platform::registry::View registryView = platform::registry::View::Native;
   // Start-up: the runtime path with "/" separators and no trailing "/", the
   // runtime configuration path ("%s/etc/rk.conf") and the runtime LDAP
   // configuration path ("%s\\etc\\ldap.conf").

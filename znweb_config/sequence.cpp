@@ -46,16 +46,18 @@ RunOutcome StopClosing(int status) {
 // programs store values but never delete them).
 class RegistryUnfinishedObjectRecord : public UnfinishedObjectRecord {
  public:
+  explicit RegistryUnfinishedObjectRecord(platform::registry::View registryView) : registryView_(registryView) {}
   std::string Name() const override {
-    return qx::RegistryString(qx::kServerKey, kValue, ProductView()).value_or(std::string());
+    return qx::RegistryString(qx::kServerKey, kValue, registryView_).value_or(std::string());
   }
   bool Set(const std::string& name) override {
-    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), ProductView()) == 1;
+    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), registryView_) == 1;
   }
   bool Clear() override { return Set(std::string()); }
 
  private:
   static constexpr const char* kValue = "Unfinished";
+  platform::registry::View registryView_;
 };
 
 // The paths and names the sequence derives from the Windows registry.
@@ -74,7 +76,7 @@ struct Sequence {
   // The server's "Path" is needed by everything that follows; without it the
   // run stops before anything has changed.
   bool ReadInstallPath() {
-    const auto path = qx::RegistryString(qx::kServerKey, "Path", ProductView());
+    const auto path = qx::RegistryString(qx::kServerKey, "Path", state.registryView);
     if (!path) return false;
     installPath = qx::ForwardSlashes(*path);
     documentRoot = qx::ForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
@@ -196,7 +198,7 @@ struct Sequence {
     if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
                      state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
-                     serverConfPath.c_str()) != 0) {
+                     serverConfPath.c_str(), state.registryView) != 0) {
       return Stop(4);
     }
     if (!CreateKeyDatabase()) return Stop(4);
@@ -210,14 +212,14 @@ struct Sequence {
     }
 
     exitStatus = 4;
-    RegistryUnfinishedObjectRecord unfinished;
+    RegistryUnfinishedObjectRecord unfinished(state.registryView);
     if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(), OrNull(state.adminDomain),
                              unfinished) != 1) {
       return Stop(4);
     }
 
     Diagnostic("starting sendrald");
-    RegisterSendralService();
+    RegisterSendralService(state.registryView);
     const int started = StartSendralService();
     if (started != 0) {
       // Message 26 takes message 7 as its argument: both texts at once.
@@ -225,7 +227,7 @@ struct Sequence {
       display_message(qx::Format(qx::CatalogText(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
     } else {
-      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", ProductView());
+      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
       exitStatus = 0;
     }
     return StopClosing(exitStatus);

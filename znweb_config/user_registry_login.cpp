@@ -159,10 +159,10 @@ RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** ar
   if (!LogIn(state)) return {false, 2};
 
   ShowDiagnosticBox(state.verbose, "checking if already configured");
-  if (GetConfiguredState(qx::kServerKey) != 0) {
+  if (GetConfiguredState(qx::kServerKey, state.registryView) != 0) {
     display_message(qx::Format(qx::CatalogText(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
     return StopClosing(2);
   }
-  if (GetConfiguredState(qx::kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
+  if (GetConfiguredState(qx::kRuntimeKey, state.registryView) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
   return {true, 2};
 }

@@ -32,16 +32,15 @@
 
 namespace {
 
-// A value of the runtime or the server key, read in the product's view.
-std::optional<std::string> ProductValue(const char* key, const char* value) {
-  return qx::RegistryString(key, value, ProductView());
-}
-
 void ShowMessage(int number) { display_message(qx::CatalogText(number)); }
 
 }  // namespace
 
 void UnconfigTool::Diagnostic(const char* text) const { ShowDiagnosticBox(state_.verbose, text); }
+
+std::optional<std::string> UnconfigTool::ProductValue(const char* key, const char* value) const {
+  return qx::RegistryString(key, value, state_.registryView);
+}
 
 void UnconfigTool::Stop(int status, bool closeCatalog) {
   exitStatus_ = status;
@@ -68,7 +67,7 @@ bool UnconfigTool::StartUp() {
 // kind is then none. The runtime key also decides the registry view of every
 // product key of the run.
 void UnconfigTool::ReadUserRegistryType() {
-  SelectProductView();
+  state_.registryView = FindProductView();
   state_.runtimePath = ProductValue(qx::kRuntimeKey, "Path");
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
@@ -272,7 +271,8 @@ void UnconfigTool::run(int argc, char** argv) {
     // interrupted before leaves the state as it was, so that the next
     // -deconfig runs again and finishes the job (removing what is already
     // gone is reported and changes nothing).
-    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0);
+    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0,
+                   state_.registryView);
   }
 
   DeleteSendralService();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.h"
+
 struct qxadmin_context;
 
 class UnconfigTool {
@@ -20,6 +22,8 @@ class UnconfigTool {
   // turned into "/" here).
   struct RunState {
     int verbose = 0;
+    // Where the product's keys are, decided once from the runtime key.
+    platform::registry::View registryView = platform::registry::View::Native;
     std::optional<std::string> runtimePath;
     std::optional<std::string> userRegistryType;  // user-reg-type as read
     bool ldap = false;
@@ -46,6 +50,8 @@ class UnconfigTool {
   void PurgeDirectories();
   void Stop(int status, bool closeCatalog);
   void Diagnostic(const char* text) const;
+  // A value of the runtime or the server key, read in the product's view.
+  std::optional<std::string> ProductValue(const char* key, const char* value) const;
 
   int exitStatus_ = 0;
   RunState state_;
