@@ -29,7 +29,7 @@ int SetConfiguredState(const char* text, View registryView) {
 }
 
 int GetConfiguredState(const char* keyPath, View registryView) {
-  const qx::HeapText state(GetRegistryStringA(keyPath, kConfiguredValue, registryView));
+  const qx::unique_text state(GetRegistryStringA(keyPath, kConfiguredValue, registryView));
   if (!state) return 0;
   if (mbfmt_cmp_yes(state.get()) == 0) return 1;
   if (std::strcmp(state.get(), "No") == 0) return 0;

@@ -128,7 +128,7 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 // the user that the server's path is missing. The box is shown even in
 // silent mode: it is the only report of this failure.
 std::optional<std::wstring> ServerExecutable(platform::registry::View registryView) {
-  const qx::HeapWideText path(GetQXPath(qx::kServerKeyW, L"Path", registryView));
+  const qx::unique_wide_text path(GetQXPath(qx::kServerKeyW, L"Path", registryView));
   if (!path) {
     platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});

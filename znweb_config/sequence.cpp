@@ -126,7 +126,7 @@ struct Sequence {
   bool CreateKeyDatabase() {
     platform::files::DeleteFile(qx::Format("%s/sendrald.kdb", keyDirectory.c_str()));
     platform::files::DeleteFile(qx::Format("%s/sendrald.sth", keyDirectory.c_str()));
-    const qx::HeapText serverPassword(GeneratePassword());
+    const qx::unique_text serverPassword(GeneratePassword());
     if (!serverPassword) return ReportCertificateFailure();
     const qx::CommandLine command = qx::BuildCommandLine(
         "\"%s/bin/tlsbind.exe\" -config -f \"%s\" -d \"%s\" -n \"sendrald/%s\" -P \"%s\" -r 7234 -l yes -s local -S %s",

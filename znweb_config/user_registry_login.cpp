@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/admin_owners.h"
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
@@ -118,10 +119,10 @@ std::string AdministratorName(ConfigRunState& state) {
 
 bool LogIn(ConfigRunState& state) {
   const std::string user = AdministratorName(state);
-  qxadmin_response* response = nullptr;
-  const int rc = qxadmin_context_createdefault(user.c_str(), state.adminPassword.c_str(), &state.context, &response);
-  if (rc != 1) sdazn_report_text(nullptr, response);
-  qxadmin_free(response);
+  qx::unique_response response;
+  const int rc =
+      qxadmin_context_createdefault(user.c_str(), state.adminPassword.c_str(), &state.context, response.put());
+  if (rc != 1) sdazn_report_text(nullptr, response.get());
   return rc == 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/admin_owners.h"
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
@@ -192,11 +193,10 @@ bool UnconfigTool::CheckLdapSettings() {
 // A refused login is reported and the removal is still attempted.
 void UnconfigTool::RemoveAuthorization() {
   qxadmin_context* context = nullptr;
-  qxadmin_response* response = nullptr;
-  if (qxadmin_context_createdefault("sec_master", state_.adminPassword.c_str(), &context, &response) != 1) {
-    sdazn_report_text(nullptr, response);
+  qx::unique_response response;
+  if (qxadmin_context_createdefault("sec_master", state_.adminPassword.c_str(), &context, response.put()) != 1) {
+    sdazn_report_text(nullptr, response.get());
   }
-  qxadmin_free(response);
   sdazn_remove_objects(context, state_.hostName.c_str(),
                        state_.userRegistryType ? state_.userRegistryType->c_str() : nullptr);
 }
