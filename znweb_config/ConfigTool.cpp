@@ -29,6 +29,11 @@ std::string ForwardSlashPath(const std::string& backslashed) {
 
 }  // namespace
 
+RunOutcome StopRun(int exitStatus, CatalogAtStop catalog) {
+  if (catalog == CatalogAtStop::Close) win32_catclose();
+  return {false, exitStatus};
+}
+
 bool ConfigTool::InitMessagePath() {
   if (init_nlspath() == 0) return true;
   platform::console::WriteError("ERROR:  Cannot initialize NLSPATH.  Exiting\n");

@@ -10,7 +10,6 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/files.h"
-#include "product/nlcat32/nlcat32.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/genpass.h"
@@ -34,11 +33,6 @@ namespace {
 constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
 
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
-RunOutcome StopClosing(int status) {
-  win32_catclose();
-  return {false, status};
-}
 
 // The authorization object that a configuration is building, kept in the
 // server's key beside the state, so that the next configuration finishes an
@@ -168,21 +162,19 @@ struct Sequence {
     return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
   }
 
-  RunOutcome Stop(int status) const { return {false, status}; }
-
   RunOutcome Run() {
     Diagnostic("checking install path");
     if (!ReadInstallPath()) {
       display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
-      return StopClosing(2);
+      return StopRun(2, CatalogAtStop::Close);
     }
     Diagnostic("checking hostname");
-    if (!ReadHostName()) return StopClosing(2);
+    if (!ReadHostName()) return StopRun(2, CatalogAtStop::Close);
     Diagnostic("checking authorization");
     Diagnostic("checking if qxmgrd is running");
     if (!ManagerAnswers()) {
       display_message(qx::CatalogText(MSG_MANAGER_NOT_RUNNING));
-      return StopClosing(2);
+      return StopRun(2, CatalogAtStop::Close);
     }
 
     commandExitCode = 0;
@@ -191,23 +183,23 @@ struct Sequence {
     // Every later step works on this file: without it nothing else runs.
     if (GenerateWardendConf(installPath.c_str(), state.runtimePath.c_str(), serverConfPath.c_str()) != 0) {
       ReportConfigurationError("sendrald.conf");
-      return Stop(4);
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
     exitStatus = 0;
 
-    if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
+    if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return StopRun(4, CatalogAtStop::LeaveOpen);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
                      state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
                      serverConfPath.c_str(), state.registryView) != 0) {
-      return Stop(4);
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
-    if (!CreateKeyDatabase()) return Stop(4);
+    if (!CreateKeyDatabase()) return StopRun(4, CatalogAtStop::LeaveOpen);
 
     if (state.kind == UserRegistryKind::Ldap) {
       exitStatus = RegisterSingleSignOn();
       if (exitStatus != 0) {
         display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
-        return Stop(4);
+        return StopRun(4, CatalogAtStop::LeaveOpen);
       }
     }
 
@@ -215,7 +207,7 @@ struct Sequence {
     RegistryUnfinishedObjectRecord unfinished(state.registryView);
     if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(), OrNull(state.adminDomain),
                              unfinished) != 1) {
-      return Stop(4);
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
 
     Diagnostic("starting sendrald");
@@ -230,7 +222,7 @@ struct Sequence {
       SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
       exitStatus = 0;
     }
-    return StopClosing(exitStatus);
+    return StopRun(exitStatus, CatalogAtStop::Close);
   }
 };
 

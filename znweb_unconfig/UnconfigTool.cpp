@@ -43,21 +43,21 @@ std::optional<std::string> UnconfigTool::ProductValue(const char* key, const cha
   return qx::RegistryString(key, value, state_.registryView);
 }
 
-void UnconfigTool::Stop(int status, bool closeCatalog) {
+void UnconfigTool::Stop(int status, CatalogAtStop catalog) {
   exitStatus_ = status;
-  if (closeCatalog) win32_catclose();
+  if (catalog == CatalogAtStop::Close) win32_catclose();
 }
 
 bool UnconfigTool::StartUp() {
   state_.verbose = IsVerboseMode();
   if (init_nlspath() != 0) {
     platform::console::WriteError("ERROR: Cannot initialize NLSPATH.  Exiting.\n");
-    Stop(2, false);
+    Stop(2, CatalogAtStop::NotOpen);
     return false;
   }
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) == -1) {
     platform::console::WriteError("Cannot load message catalog.");
-    Stop(2, false);
+    Stop(2, CatalogAtStop::NotOpen);
     return false;
   }
   ptlnote_init("znweb_unconfig");
@@ -99,7 +99,7 @@ bool UnconfigTool::ChooseMode() {
   if (unconfigOptions.deconfig.isSet()) {
     if (notConfigured) {
       Diagnostic("RKWeb is Not configured.  Exiting");
-      Stop(0, true);
+      Stop(0, CatalogAtStop::Close);
       return false;
     }
     Diagnostic("set deconfig only mode");
@@ -110,11 +110,11 @@ bool UnconfigTool::ChooseMode() {
   if (!notConfigured) {
     Diagnostic("RKWeb is configured");
     display_message(qx::Format(qx::CatalogText(MSG_MUST_DECONFIGURE), "RKWeb").c_str());
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   if (!ConfirmRemoval()) {
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   state_.mode = Mode::FullRemoval;
@@ -160,7 +160,7 @@ bool UnconfigTool::ReadHostName() {
   std::optional<std::string> name = qx::LowerCaseComputerName();
   if (!name) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   state_.hostName = *name;
@@ -177,7 +177,7 @@ bool UnconfigTool::CheckLdapSettings() {
   const auto sslEnabled = qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-enabled");
   if (!host || !port) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   if (sslEnabled && *sslEnabled == "yes") {
@@ -235,7 +235,7 @@ void UnconfigTool::run(int argc, char** argv) {
   std::optional<platform::MachineLock> runLock;
   if (preview.sees(cliParmUsageOption, argc, argv) == 0) {
     runLock = TakeRunLock();
-    if (!runLock) return Stop(2, true);
+    if (!runLock) return Stop(2, CatalogAtStop::Close);
   }
   ReadUserRegistryType();
   if (!ParseCommandLine(argc, argv)) return;
@@ -254,7 +254,7 @@ void UnconfigTool::run(int argc, char** argv) {
 
   // The service stop is the first change: without the rights for all of the
   // run, nothing is changed at all.
-  if (!CheckAdministratorRights()) return Stop(2, true);
+  if (!CheckAdministratorRights()) return Stop(2, CatalogAtStop::Close);
 
   Diagnostic("stopping sendrald");
   StopSendralService();
@@ -278,5 +278,5 @@ void UnconfigTool::run(int argc, char** argv) {
   DeleteSendralService();
   PurgeDirectories();
   Diagnostic("done with znweb_unconfig");
-  Stop(0, true);
+  Stop(0, CatalogAtStop::Close);
 }

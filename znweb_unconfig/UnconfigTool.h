@@ -17,6 +17,9 @@ class UnconfigTool {
 
  private:
   enum class Mode { DeconfigureOnly, FullRemoval };
+  // Whether a stop closes the message catalog, or finds none to close
+  // because opening it failed.
+  enum class CatalogAtStop { Close, NotOpen };
 
   // What the run learns on its way; paths are used as stored (no "\\" is
   // turned into "/" here).
@@ -48,7 +51,7 @@ class UnconfigTool {
   void RemoveAuthorization();
   void UnconfigureCertificate();
   void PurgeDirectories();
-  void Stop(int status, bool closeCatalog);
+  void Stop(int status, CatalogAtStop catalog);
   void Diagnostic(const char* text) const;
   // A value of the runtime or the server key, read in the product's view.
   std::optional<std::string> ProductValue(const char* key, const char* value) const;
