@@ -14,6 +14,27 @@ namespace platform::testonly {
 // folder; false when this system allows no such name.
 bool PlantFileNamed(const std::string& folder, const std::string& name);
 
+// Makes a named pipe at `path`, which an open for reading would wait on
+// until a writer comes; false when this system has none at a file path.
+bool PlantPipe(const std::string& path);
+
+// Holds the registry's own lock as another writer of the registry would,
+// until it goes. Linux: the lock of the emulated machine's hive; Windows
+// lets no program hold its registry, so nothing is held there.
+class HeldRegistryLock {
+ public:
+  HeldRegistryLock();
+  ~HeldRegistryLock();
+  HeldRegistryLock(const HeldRegistryLock&) = delete;
+  HeldRegistryLock& operator=(const HeldRegistryLock&) = delete;
+  // The lock file a run stopped by it names; empty when nothing is held.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int handle_ = -1;
+};
+
 // Exchanges the two names atomically (each then names what the other did);
 // false when this system cannot.
 bool ExchangeNames(const std::string& first, const std::string& second);
