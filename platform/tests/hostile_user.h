@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -50,7 +51,8 @@ class FolderSwapper {
   ~FolderSwapper() { Stop(); }
 
   // Starts swapping and returns once the thread swaps; false (and no
-  // thread) when this system cannot swap the two.
+  // thread) when this system cannot swap the two, or the thread does not
+  // get to swap within ten seconds.
   bool Start() {
     if (!ExchangeNames(folder_, link_) || !ExchangeNames(folder_, link_)) return false;
     thread_ = std::thread([this] {
@@ -58,7 +60,14 @@ class FolderSwapper {
         if (ExchangeNames(folder_, link_)) ++swaps_;
       }
     });
-    while (swaps_ < 2) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (swaps_ < 2) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Stop();
+        return false;
+      }
+      std::this_thread::yield();
+    }
     return true;
   }
 
