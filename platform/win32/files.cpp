@@ -19,6 +19,7 @@
 #include "platform/detail/lock_wait.h"
 #include "platform/detail/replace_retry.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -57,10 +58,32 @@ bool WriteWhole(HANDLE file, std::string_view content) {
   return true;
 }
 
-bool WriteAndFlush(const std::wstring& path, std::string_view content) {
-  unique_handle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
+// A new temporary file beside `target`, under a name nobody could guess
+// beforehand, made only when nothing is there (never a file or link another
+// account planted under that name, which would stay its owner's). Its name
+// goes to `*path`; an invalid handle when no such file could be made.
+unique_handle CreateTemporaryBeside(const std::wstring& target, DWORD access, SECURITY_ATTRIBUTES* security,
+                                    std::wstring* path) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    uint64_t suffix = 0;
+    if (!FillRandom(&suffix, sizeof suffix)) return unique_handle();
+    *path = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(suffix);
+    unique_handle file(CreateFileW(path->c_str(), access, 0, security, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return unique_handle();
+}
+
+// The content in a new temporary file beside `target`, flushed to disk; its
+// name goes to `*temporary` (empty when no file was made).
+bool WriteTemporary(const std::wstring& target, std::string_view content, std::wstring* temporary) {
+  unique_handle file = CreateTemporaryBeside(target, GENERIC_WRITE, nullptr, temporary);
+  if (!file) {
+    temporary->clear();
+    return false;
+  }
+  return WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
 
 // A file that holds secrets: full control for SYSTEM and the Administrators,
@@ -153,12 +176,21 @@ bool LockWithinLimit(HANDLE lock, OVERLAPPED* whole) {
 // The new file is made with the secret file's protection, and that
 // protection is set again through its handle before any content is written
 // (some file systems keep only what is set on an open file).
-bool WriteAndFlushProtected(const std::wstring& path, std::string_view content, PSECURITY_DESCRIPTOR descriptor) {
+bool WriteProtectedTemporary(const std::wstring& target, std::string_view content, PSECURITY_DESCRIPTOR descriptor,
+                             std::wstring* temporary) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-  unique_handle file(CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file && ProtectAsSecret(file.get(), descriptor) && WriteWhole(file.get(), content) &&
+  unique_handle file = CreateTemporaryBeside(target, GENERIC_WRITE | WRITE_DAC, &security, temporary);
+  if (!file) {
+    temporary->clear();
+    return false;
+  }
+  return ProtectAsSecret(file.get(), descriptor) && WriteWhole(file.get(), content) &&
          FlushFileBuffers(file.get()) != 0;
+}
+
+// Deletes the temporary file a write made, if it made one.
+void DeleteTemporary(const std::wstring& temporary) {
+  if (!temporary.empty()) DeleteFileW(temporary.c_str());
 }
 
 }  // namespace
@@ -282,9 +314,9 @@ std::optional<std::string> ReadAll(std::string_view path) {
 bool WriteAtomically(std::string_view path, std::string_view content, bool textMode) {
   const std::optional<std::wstring> target = win32::Widen(path);
   if (!target) return false;
-  const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
-  if (!WriteAndFlush(temporary, textMode ? WithCrLf(content) : std::string(content))) {
-    DeleteFileW(temporary.c_str());
+  std::wstring temporary;
+  if (!WriteTemporary(*target, textMode ? WithCrLf(content) : std::string(content), &temporary)) {
+    DeleteTemporary(temporary);
     return false;
   }
   const auto replace = [&] { return ReplaceOrMove(temporary, *target); };
@@ -297,28 +329,25 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool textM
 
 // The new file is made with its protection and moved over the old one, whose
 // own protection (which ReplaceFileW would keep) goes with it. While a reader
-// keeps the old file from being replaced, it is rewritten in place after
-// its protection was set.
+// keeps the old file from being replaced, the write fails after its retries:
+// the secret is never written into the old file, which that reader (and any
+// handle opened under the old protection) could read.
 bool WriteSecretAtomically(std::string_view path, std::string_view content, bool textMode) {
   const std::optional<std::wstring> target = win32::Widen(path);
   const unique_security_descriptor descriptor = SecretFileDescriptor();
   if (!target || !descriptor) return false;
-  const std::string bytes = textMode ? WithCrLf(content) : std::string(content);
-  const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
-  if (!WriteAndFlushProtected(temporary, bytes, descriptor.get())) {
-    DeleteFileW(temporary.c_str());
+  std::wstring temporary;
+  if (!WriteProtectedTemporary(*target, textMode ? WithCrLf(content) : std::string(content), descriptor.get(),
+                               &temporary)) {
+    DeleteTemporary(temporary);
     return false;
   }
   const auto move = [&] {
     return MoveFileExW(temporary.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   };
   const bool replaced = move() || TryAgainWhileRefused(move);
-  DeleteFileW(temporary.c_str());
-  if (replaced) return true;
-  unique_handle file(CreateFileW(target->c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file && ProtectAsSecret(file.get(), descriptor.get()) && WriteWhole(file.get(), bytes) &&
-         SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
+  DeleteTemporary(temporary);
+  return replaced;
 }
 
 bool UpdateLocked(std::string_view path,

@@ -110,6 +110,30 @@ TEST(Files, AtomicWriteSucceedsWhileAReaderHoldsTheFileOpen) {
   EXPECT_LE(pauses, 6);
 }
 
+// A reader that opened the file before keeps reading through its handle,
+// whatever protection the file is given later: a secret must never be
+// written where that handle can read it. Where the old file cannot be
+// replaced under the reader (Windows), the write fails instead.
+TEST(Files, ASecretNeverReachesAReaderOfTheOldFile) {
+  qxtest::TempDir dir;
+  files::SetReplaceRetry({2, std::chrono::milliseconds(50), [](std::chrono::milliseconds) {}});
+  const std::string path = dir.Write("held.conf", "old\n");
+  {
+    files::unique_file reader = files::Open(path, "rb");
+    ASSERT_TRUE(reader);
+    const bool written = files::WriteSecretAtomically(path, "secret\n");
+    std::rewind(reader.get());
+    char line[16] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, reader.get()), nullptr);
+    EXPECT_STREQ(line, "old\n") << "the reader's handle shows the secret";
+    EXPECT_EQ(files::ReadAll(path), written ? "secret\n" : "old\n");
+  }
+  files::SetReplaceRetry({});
+  const auto names = files::List(dir.Path() + "/*");
+  ASSERT_TRUE(names.has_value());
+  for (const auto& name : *names) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left behind";
+}
+
 // Names outside every ANSI code page are carried exactly: files made under
 // them are found under them, and never under a look-alike.
 TEST(Files, NonAsciiNamesAreCarriedExactly) {
