@@ -45,7 +45,10 @@ class HeldFolder {
   // Deletes the entry itself, as DeleteFile would: a file, or a link
   // whatever it leads to (never followed). A folder is refused with
   // ERROR_ACCESS_DENIED, a name Names() leaves out with
-  // ERROR_INVALID_PARAMETER; both stay untouched.
+  // ERROR_INVALID_PARAMETER; both stay untouched. An entry that is gone, or
+  // that its own handle shows outside the folder (Windows: the name led
+  // elsewhere meanwhile), gives ERROR_FILE_NOT_FOUND: it is none of the
+  // folder's.
   uint32_t DeleteEntry(std::string_view name) const;
 
  private:

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/syserror.h"
 #include "product/mbfmt1/mbfmt1.h"
 
 namespace {
@@ -19,6 +20,15 @@ std::optional<std::string> EntryPath(const char* directory, const char* name) {
   const int length = mbfmt_snprintf(buffer, sizeof buffer, "%s\\%s", directory, name);
   if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
   return std::string(buffer, static_cast<size_t>(length));
+}
+
+// Only an entry that is there and could not be deleted waits for the
+// restart: one that is gone needs nothing, and one that the held folder does
+// not show as its own (a name it leaves out, an entry its own handle shows
+// elsewhere) must never be deleted later by its path.
+bool WaitsForRestart(uint32_t error) {
+  return error != platform::kErrorFileNotFound && error != platform::kErrorPathNotFound &&
+         error != platform::kErrorInvalidParameter;
 }
 
 }  // namespace
@@ -44,7 +54,8 @@ void DirPurge(const char* directory, const RestartScheduler& scheduleForRestart)
   for (const std::string& name : *names) {
     const std::optional<std::string> entryPath = EntryPath(directory, name.c_str());
     if (!entryPath) continue;
-    if (folder->DeleteEntry(name) != 0) leftForRestart.push_back(*entryPath);
+    const uint32_t error = folder->DeleteEntry(name);
+    if (error != 0 && WaitsForRestart(error)) leftForRestart.push_back(*entryPath);
   }
   if (!leftForRestart.empty()) scheduleForRestart(leftForRestart);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -102,6 +104,31 @@ TEST_F(DirPurgeTest, WhatIsLeftIsScheduledOncePerPurge) {
   work_.Write(".configuredir/only-files", "f");
   DirPurge(marker.c_str(), record);
   EXPECT_EQ(schedulings.size(), 1u) << "nothing left, nothing scheduled";
+}
+
+// Another process may delete entries while the purge runs. An entry that
+// is gone by the time the purge reaches it needs nothing at the restart:
+// scheduling it would delete, by its path, whatever bears the name then.
+TEST_F(DirPurgeTest, AnEntryGoneMeanwhileIsNotScheduled) {
+  constexpr int kTrials = 20;
+  constexpr int kEntries = 400;
+  for (int trial = 0; trial < kTrials && !HasFailure(); ++trial) {
+    const std::string name = "jct" + std::to_string(trial);
+    std::vector<std::string> paths;
+    for (int i = 0; i < kEntries; ++i) paths.push_back(work_.Write(name + "/e" + std::to_string(i), "x"));
+    std::vector<std::string> scheduled;
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go) std::this_thread::yield();
+      for (auto path = paths.rbegin(); path != paths.rend(); ++path) files::DeleteFile(*path);
+    });
+    go = true;
+    DirPurge((work_.Path() + "/" + name).c_str(), [&](const std::vector<std::string>& left) {
+      scheduled.insert(scheduled.end(), left.begin(), left.end());
+    });
+    other.join();
+    EXPECT_EQ(scheduled, std::vector<std::string>{}) << "trial " << trial;
+  }
 }
 
 // Linux lets a name hold a backslash, which the paths the programs build
