@@ -1,7 +1,10 @@
 #include "config/sdconfig.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "config/admin_owners.h"
 #include "messages/format.h"
@@ -55,28 +58,56 @@ bool AlreadyExists(int result, const unique_response& response) {
   return result != 1 && response.get() != nullptr && qxadmin_response_getreason(response.get()) == 1;
 }
 
-// The record while one object is built: its name is noted before the
-// creation and, once the object is finished (or was not made at all), the
-// record is given back what it named before, so that an unfinished object
-// of an earlier run that a later step finishes stays named until then.
+// The names a record holds, one a line: several objects can be unfinished
+// at once when runs are interrupted at different steps.
+std::vector<std::string> RecordedNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// Writes the names back, or clears the record when none is left.
+bool StoreNames(UnfinishedObjectRecord& record, const std::vector<std::string>& names) {
+  if (names.empty()) return record.Clear();
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "\n") + name;
+  return record.Set(text);
+}
+
+// The record while one object is built: its name is added before the
+// creation and taken out once the object is finished (or was not made at
+// all). The names of other unfinished objects stay, so that an object an
+// earlier run left unfinished stays named until its own step finishes it,
+// however often later runs are interrupted elsewhere.
 class RecordedBuild {
  public:
   RecordedBuild(UnfinishedObjectRecord& record, const char* name)
-      : record_(record), name_(name), before_(record.Name()) {}
+      : record_(record), name_(name), others_(RecordedNames(record.Name())) {
+    const auto own = std::find(others_.begin(), others_.end(), name_);
+    interrupted_ = own != others_.end();
+    if (interrupted_) others_.erase(own);
+  }
 
   // An earlier run created the object and did not finish it.
-  bool WasInterrupted() const { return before_ == name_; }
+  bool WasInterrupted() const { return interrupted_; }
 
   bool Start() {
-    if (WasInterrupted() || record_.Set(name_)) return true;
+    if (WasInterrupted()) return true;
+    std::vector<std::string> names = others_;
+    names.emplace_back(name_);
+    if (StoreNames(record_, names)) return true;
     sdazn_report("The unfinished object %s cannot be recorded.", name_, nullptr);
     return false;
   }
 
   // 1, or 0 after a report when the record cannot be written.
   int End() {
-    const bool stored = before_.empty() || WasInterrupted() ? record_.Clear() : record_.Set(before_);
-    if (stored) return 1;
+    if (StoreNames(record_, others_)) return 1;
     sdazn_report("The record of the unfinished object %s cannot be cleared.", name_, nullptr);
     return 0;
   }
@@ -84,7 +115,8 @@ class RecordedBuild {
  private:
   UnfinishedObjectRecord& record_;
   const char* name_;
-  std::string before_;
+  std::vector<std::string> others_;
+  bool interrupted_ = false;
 };
 
 // The record of callers that keep none: nothing is ever named, so every

@@ -11,15 +11,17 @@
 
 #include "config/rkadminapi.h"
 
-// Where a configuration notes the one object it is building over several
-// calls (the ACL, a switch-user group), from before its creation until its
+// Where a configuration notes the objects it is building over several calls
+// (the ACL, a switch-user group), each from before its creation until its
 // last step succeeded. An object that exists and is named here was started by
 // an interrupted run and is finished; one that exists and is not named here
-// is someone else's and stays as it is. Set and Clear give true when stored.
+// is someone else's and stays as it is. The record is one text: the names,
+// one a line (several when runs were interrupted at different steps). Set
+// and Clear give true when stored.
 class UnfinishedObjectRecord {
  public:
   virtual ~UnfinishedObjectRecord() = default;
-  // The recorded name; empty when none is recorded.
+  // The recorded text; empty when nothing is recorded.
   virtual std::string Name() const = 0;
   virtual bool Set(const std::string& name) = 0;
   virtual bool Clear() = 0;

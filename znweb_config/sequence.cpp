@@ -35,7 +35,7 @@ constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
 
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-// The authorization object that a configuration is building, kept in the
+// The authorization objects that a configuration is building, kept in the
 // server's key beside the state, so that the next configuration finishes an
 // object an interrupted one left unfinished. An empty value records none (the
 // programs store values but never delete them).

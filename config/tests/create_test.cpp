@@ -303,6 +303,31 @@ TEST_F(AdminTest, RecordOfALaterObjectOutlivesTheAclStep) {
   EXPECT_EQ(record.Name(), "");
 }
 
+// What the record holds while the ACL is being made is what a run killed
+// there leaves: the group an earlier run left undescribed must still be
+// named in it, or no later run would ever describe that group.
+TEST_F(AdminTest, ARunKilledDuringTheAclStepKeepsAnEarlierUnfinishedGroup) {
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  MemoryRecord record = NotedRecord("su-admins");
+  EXPECT_EQ(sdazn_create_default_acl(context_, nullptr, record), 1);
+  const auto calls = fakeadmin::Calls();
+  const auto creation =
+      std::find_if(calls.begin(), calls.end(), [](const Call& call) { return call.function == "qxadmin_acl_create"; });
+  ASSERT_NE(creation, calls.begin());
+  ASSERT_NE(creation, calls.end());
+  const Call& recorded = *std::prev(creation);
+  ASSERT_EQ(recorded.function, "record.Set");
+  MemoryRecord leftByTheKill(recorded.args.at(0));
+
+  // The next run finishes both, each in its own step.
+  fakeadmin::Reset();
+  fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
+  EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, leftByTheKill), 1);
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}}));
+  EXPECT_EQ(leftByTheKill.Name(), "");
+  EXPECT_EQ(record.Name(), "su-admins") << "the finished ACL step gives the record back";
+}
+
 TEST_F(AdminTest, RecordThatCannotBeWrittenStopsBeforeTheCreation) {
   MemoryRecord record;
   record.writable = false;
