@@ -84,11 +84,14 @@ class Process {
 // ANSI code page; Linux gives argv as it is.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Overwrites the arguments at `indexes` with "x" in the process's own
-// argument memory, once the program has copied them: what other users see of
-// the running process (Linux: /proc/PID/cmdline, which is argv itself;
-// Windows: the command line buffers, wide and ANSI, and the C runtime's argv)
-// then no longer holds them. The arguments still split into the same words.
+// Overwrites the arguments at `indexes` (of ProgramArguments) with "x" in
+// the process's own argument memory, once the program has copied them: what
+// other users see of the running process (Linux: /proc/PID/cmdline, which is
+// argv itself; Windows: the command line buffers, wide and ANSI) then no
+// longer holds them, and the arguments still split into the same words.
+// Windows: the C runtime's argv, which splits doubled quotes by other rules
+// than the system and so may not match the indexes, is overwritten whole
+// after the program's name; the program works on its copy.
 void HideArguments(int argc, char** argv, const std::vector<int>& indexes);
 
 // The running process's id (GetCurrentProcessId / getpid).

@@ -122,27 +122,30 @@ namespace {
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 // Where the argument starting at `at` ends in a command line, by the rules
-// CommandLineToArgvW splits it with: at a blank outside quotes, where
-// backslashes escape a quote only in front of it and "" inside quotes is a
-// literal quote.
+// CommandLineToArgvW (which gave the program its arguments) splits it with:
+// at a blank outside quotes. Backslashes escape a quote only in front of
+// it. Unescaped quotes come in runs: the quotes of a run are counted on from
+// the open or closed state before it, every third one is a literal quote
+// that leaves the quotes closed, and a count of two closes them too, so
+// "" inside quotes gives a quote and ends the quoting.
 template <typename Char>
 std::size_t ArgumentEnd(const Char* line, std::size_t at) {
-  bool quoted = false;
-  while (line[at] != 0 && (quoted || !IsBlank(static_cast<wchar_t>(line[at])))) {
+  int quotes = 0;  // 0: outside quotes
+  while (line[at] != 0 && (quotes != 0 || !IsBlank(static_cast<wchar_t>(line[at])))) {
     if (line[at] == '\\') {
       std::size_t slashes = 0;
       while (line[at] == '\\') ++at, ++slashes;
       if (line[at] == '"' && slashes % 2 == 1) ++at;  // an escaped quote
+      if (line[at] != '"') continue;
+    }
+    if (line[at] != '"') {
+      ++at;
       continue;
     }
-    if (line[at] == '"') {
-      if (quoted && line[at + 1] == '"') {
-        at += 2;
-        continue;
-      }
-      quoted = !quoted;
+    for (++quotes, ++at; line[at] == '"'; ++at) {
+      if (++quotes == 3) quotes = 0;
     }
-    ++at;
+    if (quotes == 2) quotes = 0;
   }
   return at;
 }
@@ -182,12 +185,13 @@ void HideInCommandLine(Char* line, const std::vector<int>& indexes) {
 }  // namespace
 
 void HideArguments(int argc, char** argv, const std::vector<int>& indexes) {
-  // The arguments were read from the wide command line; the C runtime made
-  // its ANSI line and argv from the same words.
+  // The arguments were read from the wide command line; the ANSI line holds
+  // the same words.
   HideInCommandLine(GetCommandLineW(), indexes);
   HideInCommandLine(GetCommandLineA(), indexes);
-  for (const int index : indexes) {
-    if (index > 0 && index < argc && argv[index] != nullptr) std::memset(argv[index], 'x', std::strlen(argv[index]));
+  if (indexes.empty()) return;
+  for (int index = 1; index < argc; ++index) {
+    if (argv[index] != nullptr) std::memset(argv[index], 'x', std::strlen(argv[index]));
   }
 }
 
