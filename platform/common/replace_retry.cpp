@@ -2,6 +2,7 @@
 // and the bounded wait for a held lock.
 #include "platform/detail/replace_retry.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/detail/lock_wait.h"
@@ -31,6 +32,15 @@ LockWait& CurrentWait() {
 void SetLockWait(LockWait wait) { CurrentWait() = WithRealPause(std::move(wait)); }
 
 const LockWait& detail::CurrentLockWait() { return CurrentWait(); }
+
+detail::LockTry detail::TryWithinLimit(const LockWait& wait, const std::function<LockTry()>& attempt) {
+  const std::chrono::milliseconds step = std::max(wait.interval, std::chrono::milliseconds(1));
+  for (std::chrono::milliseconds waited{0};; waited += step) {
+    const LockTry result = attempt();
+    if (result != LockTry::Held || waited >= wait.limit) return result;
+    wait.pause(wait.interval);
+  }
+}
 
 void SetReplaceRetry(ReplaceRetry retry) { Retry() = WithRealPause(std::move(retry)); }
 

@@ -163,14 +163,13 @@ bool RewriteInPlace(const std::wstring& target, std::string_view content) {
 // Takes the lock file's lock, waiting for another holder no longer than
 // SetLockWait allows.
 bool LockWithinLimit(HANDLE lock, OVERLAPPED* whole) {
-  const LockWait& wait = detail::CurrentLockWait();
-  std::chrono::milliseconds waited{0};
-  while (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, whole)) {
-    if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= wait.limit) return false;
-    wait.pause(wait.interval);
-    waited += wait.interval;
-  }
-  return true;
+  using detail::LockTry;
+  return detail::TryWithinLimit(detail::CurrentLockWait(), [&] {
+           if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, whole)) {
+             return LockTry::Taken;
+           }
+           return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::Held : LockTry::Failed;
+         }) == LockTry::Taken;
 }
 
 // The new file is made with the secret file's protection, and that

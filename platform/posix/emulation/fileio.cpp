@@ -213,15 +213,15 @@ LockResult TakeLockFile(const std::string& lockPath, unique_fd* lock, int* error
   *error = 0;
   unique_fd fd;
   if (const LockResult opened = OpenLockFile(lockPath, &fd, error); opened != LockResult::Taken) return opened;
-  std::chrono::milliseconds waited{0};
-  while (!TryLock(fd.get(), error)) {
-    if (*error != EWOULDBLOCK) return LockResult::Failed;
-    if (waited >= wait.limit) {
-      *error = 0;
-      return LockResult::Held;
-    }
-    wait.pause(wait.interval);
-    waited += wait.interval;
+  using files::detail::LockTry;
+  const LockTry result = files::detail::TryWithinLimit(wait, [&] {
+    if (TryLock(fd.get(), error)) return LockTry::Taken;
+    return *error == EWOULDBLOCK ? LockTry::Held : LockTry::Failed;
+  });
+  if (result == LockTry::Failed) return LockResult::Failed;
+  if (result == LockTry::Held) {
+    *error = 0;
+    return LockResult::Held;
   }
   *lock = std::move(fd);
   return LockResult::Taken;

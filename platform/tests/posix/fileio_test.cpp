@@ -262,6 +262,12 @@ TEST_F(LockFile, AHeldLockIsWaitedForABoundedTimeOnly) {
   platform::posix::unique_fd second;
   EXPECT_EQ(platform::posix::LockExclusive(target_, &second), EBUSY);
   EXPECT_EQ(pauses_, 5) << "500 ms in looks every 100 ms";
+  // A zero interval still comes to an end: each look counts a millisecond.
+  platform::files::SetLockWait(
+      {std::chrono::milliseconds(5), std::chrono::milliseconds(0), [this](std::chrono::milliseconds) { ++pauses_; }});
+  pauses_ = 0;
+  EXPECT_EQ(platform::posix::LockExclusive(target_, &second), EBUSY);
+  EXPECT_EQ(pauses_, 5);
   held.reset();
   EXPECT_EQ(platform::posix::LockExclusive(target_, &second), 0);
 }
