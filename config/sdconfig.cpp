@@ -4,7 +4,7 @@
 #include <new>
 
 #include "messages/format.h"
-#include "platform/detail/unique_resource.h"
+#include "platform/common/unique_resource.h"
 
 namespace {
 
