@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "config/admin_owners.h"
 #include "messages/format.h"
-#include "platform/common/unique_resource.h"
 
 namespace {
 
@@ -45,15 +45,13 @@ constexpr const char* kSwitchUserExcludedDescription =
 // New groups take their registry DN from this group's DN.
 constexpr const char* kTemplateGroup = "qxacld-servers";
 
-// Objects the caller owns; a call that fills one in through put() releases
-// what it held before.
-using ScopedResponse = platform::UniqueResource<platform::CloseWith<qxadmin_response*, qxadmin_free>>;
-using ScopedGroup = platform::UniqueResource<platform::CloseWith<qxadmin_group*, qxadmin_free>>;
+using qx::unique_group;
+using qx::unique_response;
 
 // A failed call whose response says the object or membership is already
 // there; such failures are accepted where the server may have been
 // configured before.
-bool AlreadyExists(int result, const ScopedResponse& response) {
+bool AlreadyExists(int result, const unique_response& response) {
   return result != 1 && response.get() != nullptr && qxadmin_response_getreason(response.get()) == 1;
 }
 
@@ -119,7 +117,7 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
     sdazn_report_text("Out of memory.", nullptr);
     return 0;
   }
-  ScopedResponse response;
+  unique_response response;
   const int result = entry.isGroup
                          ? qxadmin_acl_setgroup(context, kAcl, who->c_str(), entry.permissions, response.put())
                          : qxadmin_acl_setuser(context, kAcl, who->c_str(), entry.permissions, response.put());
@@ -132,7 +130,7 @@ int SetNamedAclEntry(qxadmin_context* context, const NamedAclEntry& entry, const
 
 // Description, entries and attachment of the ACL, in this order.
 int FillDefaultAcl(qxadmin_context* context, const char* domain) {
-  ScopedResponse response;
+  unique_response response;
   int result = qxadmin_acl_setdescription(context, kAcl, kAclDescription, response.put());
   if (result != 1) {
     sdazn_report("qxadmin_acl_setdescription(%s)", kAcl, response.get());
@@ -171,7 +169,7 @@ std::string DeriveDn(const std::string& templateDn, const char* group) {
 
 // This call reports failure with 0 only.
 int SetGroupDescription(qxadmin_context* context, const char* group, const char* description) {
-  ScopedResponse response;
+  unique_response response;
   if (qxadmin_group_setdescription(context, group, description, response.put()) == 0) {
     sdazn_report("qxadmin_group_setdescription(%s)", group, response.get());
     return 0;
@@ -187,7 +185,7 @@ int CreateGroup(qxadmin_context* context, const char* group, const char* descrip
     return result;
   }
   if (!build.Start()) return 0;
-  ScopedResponse response;
+  unique_response response;
   result = qxadmin_group_create2(context, group, dn->c_str(), group, nullptr, response.put());
   if (result != 1) {
     sdazn_report("qxadmin_group_create2(%s)", group, response.get());
@@ -225,8 +223,8 @@ std::optional<std::string> sdazn_get_principal(const char* host, const char* reg
 
 int sdazn_get_group_dn(qxadmin_context* context, const char* group, std::optional<std::string>& dn) {
   dn.reset();
-  ScopedGroup templateGroup;
-  ScopedResponse response;
+  unique_group templateGroup;
+  unique_response response;
   if (qxadmin_group_get(context, kTemplateGroup, templateGroup.put(), response.put()) != 1) {
     sdazn_report("qxadmin_group_get(%s)", kTemplateGroup, response.get());
     return 0;
@@ -246,8 +244,8 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
   RecordedBuild build(record, group);
   {
     // The lookup is only a test for existence: nothing is reported.
-    ScopedGroup existing;
-    ScopedResponse response;
+    unique_group existing;
+    unique_response response;
     if (qxadmin_group_get(context, group, existing.put(), response.put()) != 1) {
       return CreateGroup(context, group, description, build);
     }
@@ -266,7 +264,7 @@ int sdazn_ensure_group(qxadmin_context* context, const char* group, const char* 
 
 int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) {
   for (const char* group : kServerGroups) {
-    ScopedResponse response;
+    unique_response response;
     const int result = qxadmin_group_addmember(context, group, principal, response.put());
     if (result == 1 || AlreadyExists(result, response)) continue;
     sdazn_report("qxadmin_group_addmember(%s)", group, response.get());
@@ -277,7 +275,7 @@ int sdazn_add_to_server_groups(qxadmin_context* context, const char* principal) 
 
 int sdazn_create_objectspaces(qxadmin_context* context) {
   for (const char* name : kObjectSpaces) {
-    ScopedResponse response;
+    unique_response response;
     const int result =
         qxadmin_objectspace_create(context, name, kObjectSpaceType, kObjectSpaceDescription, response.put());
     if (result == 1 || AlreadyExists(result, response)) continue;
@@ -292,7 +290,7 @@ int sdazn_create_default_acl(qxadmin_context* context, const char* domain, Unfin
   // There is no lookup of an ACL: it is recorded before every creation, as
   // the creation is what tells whether it exists.
   if (!build.Start()) return 0;
-  ScopedResponse response;
+  unique_response response;
   int result = qxadmin_acl_create(context, kAcl, response.put());
   const bool exists = AlreadyExists(result, response);
   // An existing ACL that this configuration did not leave unfinished is left
@@ -313,7 +311,7 @@ int sdazn_create_default_acl(qxadmin_context* context, const char* domain) {
 }
 
 int sdazn_create_server_object(qxadmin_context* context, const char* object) {
-  ScopedResponse response;
+  unique_response response;
   const int result =
       qxadmin_protobj_create(context, object, kServerObjectType, kServerObjectDescription, response.put());
   if (result == 1 || AlreadyExists(result, response)) return 1;
@@ -360,7 +358,7 @@ int sdazn_create_objects(qxadmin_context* context, const char* host, const char*
 int sdazn_remove_from_server_groups(qxadmin_context* context, const char* principal) {
   int result = 1;
   for (const char* group : kServerGroups) {
-    ScopedResponse response;
+    unique_response response;
     if (qxadmin_group_removemember(context, group, principal, response.put()) != 1) {
       sdazn_report("qxadmin_group_removemember(%s)", group, response.get());
       result = 0;
@@ -370,7 +368,7 @@ int sdazn_remove_from_server_groups(qxadmin_context* context, const char* princi
 }
 
 int sdazn_delete_server_object(qxadmin_context* context, const char* object) {
-  ScopedResponse response;
+  unique_response response;
   const int result = qxadmin_protobj_delete(context, object, response.put());
   if (result != 1) sdazn_report("qxadmin_protobj_delete(%s)", object, response.get());
   return result;

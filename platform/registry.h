@@ -63,4 +63,9 @@ uint32_t DeleteValue(std::string_view key, std::string_view name, View view = Vi
 uint32_t DeleteKeyTree(std::string_view key, View view = View::Native);
 bool KeyExists(std::string_view key, View view = View::Native);
 
+// The view an installer wrote `key` into: the program's own view when it
+// holds the key, else the other view when that one does, else the own view.
+// A 32-bit installer on 64-bit Windows writes into the other view.
+View ViewHolding(std::string_view key);
+
 }  // namespace platform::registry

@@ -15,12 +15,12 @@ struct FreeText {
 };
 
 // Owns a heap text while it is used in place.
-using HeapText = std::unique_ptr<char, FreeText>;
-using HeapWideText = std::unique_ptr<wchar_t, FreeText>;
+using unique_text = std::unique_ptr<char, FreeText>;
+using unique_wide_text = std::unique_ptr<wchar_t, FreeText>;
 
 // Copies a heap text into a string and frees it; NULL gives an absent value.
 inline std::optional<std::string> TakeString(char* text) {
-  const HeapText owned(text);
+  const unique_text owned(text);
   if (!owned) return std::nullopt;
   return std::string(owned.get());
 }

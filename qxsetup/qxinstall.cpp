@@ -20,27 +20,16 @@ using platform::registry::View;
 
 constexpr const char* kConfiguredValue = "Configured";
 
-View productView = View::Native;
-
 }  // namespace
 
-View SelectProductView() {
-  productView = View::Native;
-  if (!platform::registry::KeyExists(qx::kRuntimeKey, View::Native) &&
-      platform::registry::KeyExists(qx::kRuntimeKey, View::Other)) {
-    productView = View::Other;
-  }
-  return productView;
+View FindProductView() { return platform::registry::ViewHolding(qx::kRuntimeKey); }
+
+int SetConfiguredState(const char* text, View registryView) {
+  return SetRegistryStringA(qx::kServerKey, kConfiguredValue, text, registryView);
 }
 
-View ProductView() { return productView; }
-
-int SetConfiguredState(const char* text) {
-  return SetRegistryStringA(qx::kServerKey, kConfiguredValue, text, productView);
-}
-
-int GetConfiguredState(const char* keyPath) {
-  const qx::HeapText state(GetRegistryStringA(keyPath, kConfiguredValue, productView));
+int GetConfiguredState(const char* keyPath, View registryView) {
+  const qx::unique_text state(GetRegistryStringA(keyPath, kConfiguredValue, registryView));
   if (!state) return 0;
   if (mbfmt_cmp_yes(state.get()) == 0) return 1;
   if (std::strcmp(state.get(), "No") == 0) return 0;

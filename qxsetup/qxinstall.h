@@ -8,23 +8,20 @@
 
 #include "platform/registry.h"
 
-// The registry view the product's installer wrote its keys into: the
-// program's own view when it holds the runtime key, else the other view when
-// that one does, else the own view. A run decides it once, at start-up, and
-// remembers it, so that every product key of the run (runtime key, server
-// key) is read and written in the same view.
-platform::registry::View SelectProductView();
-
-// The view decided by SelectProductView; the own view before that.
-platform::registry::View ProductView();
+// The registry view the product's installer wrote its keys into: the one
+// that holds the runtime key (platform::registry::ViewHolding). A run asks
+// once, at start-up, keeps the answer in its state and hands it to every
+// reader and writer of a product key (runtime key, server key), so that all
+// of them use the same view.
+platform::registry::View FindProductView();
 
 // Writes the text as the "Configured" value of the server key (never
 // created), in the product's view.
-int SetConfiguredState(const char* text);
+int SetConfiguredState(const char* text, platform::registry::View registryView);
 
 // Reads and folds the "Configured" value of the given product key, in the
 // product's view.
-int GetConfiguredState(const char* keyPath);
+int GetConfiguredState(const char* keyPath, platform::registry::View registryView);
 
 // 1 when the file "qx_verbose" can be opened for reading in the folder named
 // by TEMP, else 0. Looked up afresh at every call.

@@ -5,11 +5,12 @@
 #include "qxsetup/runqxconf.h"
 
 int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docRoot, int httpAllowed,
-                 const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile) {
+                 const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile,
+                 platform::registry::View registryView) {
   const int verbose = IsVerboseMode();
   // From here on a run that stops early leaves "Working" behind, which keeps
   // a second configuration from starting over a half-configured server.
-  SetConfiguredState("Working");
+  SetConfiguredState("Working", registryView);
   ShowDiagnosticBox(verbose, "running qxconf");
   const int result =
       RunServerEntries(runtimeDir, serverDir, docRoot, httpAllowed, httpPort, httpsAllowed, httpsPort, confFile);
@@ -17,8 +18,9 @@ int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docR
   return result;
 }
 
-int qxweb_unconfig(const char* /*hostName*/, const char* /*runtimeDir*/, int keepState) {
+int qxweb_unconfig(const char* /*hostName*/, const char* /*runtimeDir*/, int keepState,
+                   platform::registry::View registryView) {
   ShowDiagnosticBox(IsVerboseMode(), "shutting down wardend");
-  if (keepState == 0) SetConfiguredState("No");
+  if (keepState == 0) SetConfiguredState("No", registryView);
   return 0;
 }

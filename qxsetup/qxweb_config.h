@@ -6,13 +6,17 @@
 // gives 0. A failed registry write is silent in both.
 #pragma once
 
-// Records the installation state "Working", then sets the server's
-// configuration entries (RunServerEntries, same arguments): every entry is
-// tried even after one failed, so the report names them all.
-int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docRoot, int httpAllowed,
-                 const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile);
+#include "platform/registry.h"
 
-// Records the installation state "No" unless `keepState` is non-zero. The
-// host name and runtime directory are accepted for the callers' sake and not
-// used.
-int qxweb_unconfig(const char* hostName, const char* runtimeDir, int keepState);
+// Records the installation state "Working" (in the product's view), then
+// sets the server's configuration entries (RunServerEntries, same
+// arguments): every entry is tried even after one failed, so the report
+// names them all.
+int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docRoot, int httpAllowed,
+                 const char* httpPort, int httpsAllowed, const char* httpsPort, const char* confFile,
+                 platform::registry::View registryView);
+
+// Records the installation state "No" (in the product's view) unless
+// `keepState` is non-zero. The host name and runtime directory are accepted
+// for the callers' sake and not used.
+int qxweb_unconfig(const char* hostName, const char* runtimeDir, int keepState, platform::registry::View registryView);

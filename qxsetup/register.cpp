@@ -14,7 +14,6 @@
 #include "qxsetup/error.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/qxinstall.h"
 #include "qxsetup/servicecontrol.h"
 
 namespace {
@@ -128,8 +127,8 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 // The executable path of the service, or an empty optional after telling
 // the user that the server's path is missing. The box is shown even in
 // silent mode: it is the only report of this failure.
-std::optional<std::wstring> ServerExecutable() {
-  const qx::HeapWideText path(GetQXPath(qx::kServerKeyW, L"Path", ProductView()));
+std::optional<std::wstring> ServerExecutable(platform::registry::View registryView) {
+  const qx::unique_wide_text path(GetQXPath(qx::kServerKeyW, L"Path", registryView));
   if (!path) {
     platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
                             platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
@@ -161,12 +160,12 @@ std::wstring ServiceImagePath(const std::wstring& executable) {
   return L"\"" + executable + L"\"";
 }
 
-int RegisterSendralService() {
+int RegisterSendralService(platform::registry::View registryView) {
   auto manager = OpenManager("DeleteService");
   if (!manager) return 1;
   Removal removal;
   if (StopAndDelete(*manager, &removal, true) != 0) return 1;
-  std::optional<std::wstring> executable = ServerExecutable();
+  std::optional<std::wstring> executable = ServerExecutable(registryView);
   if (!executable) return 1;
   const std::wstring image = ServiceImagePath(*executable);
   if (image.empty()) {

@@ -23,7 +23,7 @@ wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value,
 // (StopWaitLimitMs). A failing manager call is printed
 // with its label through PrintSystemError; a missing server "Path" is shown
 // in a message box captioned "GetQXPath", even in silent mode.
-int RegisterSendralService();
+int RegisterSendralService(platform::registry::View registryView);
 
 // Sends "RKWeb" the stop control, waits (bounded) while it is stopping, and
 // deletes it; 0 when it is gone or was never there. A service that does not

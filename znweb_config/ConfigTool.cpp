@@ -29,6 +29,11 @@ std::string ForwardSlashPath(const std::string& backslashed) {
 
 }  // namespace
 
+RunOutcome StopRun(int exitStatus, CatalogAtStop catalog) {
+  if (catalog == CatalogAtStop::Close) win32_catclose();
+  return {false, exitStatus};
+}
+
 bool ConfigTool::InitMessagePath() {
   if (init_nlspath() == 0) return true;
   platform::console::WriteError("ERROR:  Cannot initialize NLSPATH.  Exiting\n");
@@ -46,7 +51,8 @@ bool ConfigTool::OpenCatalog() {
 // The runtime key also decides the registry view of every product key of
 // the run.
 bool ConfigTool::ReadRuntimePath() {
-  const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", SelectProductView());
+  state_.registryView = FindProductView();
+  const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", state_.registryView);
   if (!path) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
     win32_catclose();

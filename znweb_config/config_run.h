@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.h"
+
 struct qxadmin_context;
 
 enum class UserRegistryKind { Ldap, ActiveDirectory, Merrow };
@@ -14,6 +16,8 @@ enum class UserRegistryKind { Ldap, ActiveDirectory, Merrow };
 // copies here; absent means no value.
 struct ConfigRunState {
   int verbose = 0;
+  // Where the product's keys are, decided once from the runtime key.
+  platform::registry::View registryView = platform::registry::View::Native;
   // Start-up: the runtime path with "/" separators and no trailing "/", the
   // runtime configuration path ("%s/etc/rk.conf") and the runtime LDAP
   // configuration path ("%s\\etc\\ldap.conf").
@@ -35,12 +39,18 @@ struct ConfigRunState {
   qxadmin_context* context = nullptr;  // lives for the rest of the run
 };
 
-// How a stretch of the run ended: go on, or stop with an exit status (the
-// catalog closed or not, as each stop says).
+// How a stretch of the run ended: go on, or stop with an exit status.
 struct RunOutcome {
   bool proceed = true;
   int exitStatus = 2;
 };
+
+// What a stop does with the message catalog: most stops close it; a failed
+// login and the failures of the configuration work leave it open.
+enum class CatalogAtStop { Close, LeaveOpen };
+
+// Stops the run with `exitStatus`.
+RunOutcome StopRun(int exitStatus, CatalogAtStop catalog);
 
 // User registry type, command line, LDAP settings, login and state checks. The
 // exit status stays 2 except for a missing LDAP host or port (4).

@@ -10,7 +10,6 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/files.h"
-#include "product/nlcat32/nlcat32.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/genpass.h"
@@ -35,27 +34,24 @@ constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
 
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-RunOutcome StopClosing(int status) {
-  win32_catclose();
-  return {false, status};
-}
-
 // The authorization object that a configuration is building, kept in the
 // server's key beside the state, so that the next configuration finishes an
 // object an interrupted one left unfinished. An empty value records none (the
 // programs store values but never delete them).
 class RegistryUnfinishedObjectRecord : public UnfinishedObjectRecord {
  public:
+  explicit RegistryUnfinishedObjectRecord(platform::registry::View registryView) : registryView_(registryView) {}
   std::string Name() const override {
-    return qx::RegistryString(qx::kServerKey, kValue, ProductView()).value_or(std::string());
+    return qx::RegistryString(qx::kServerKey, kValue, registryView_).value_or(std::string());
   }
   bool Set(const std::string& name) override {
-    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), ProductView()) == 1;
+    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), registryView_) == 1;
   }
   bool Clear() override { return Set(std::string()); }
 
  private:
   static constexpr const char* kValue = "Unfinished";
+  platform::registry::View registryView_;
 };
 
 // The paths and names the sequence derives from the Windows registry.
@@ -74,7 +70,7 @@ struct Sequence {
   // The server's "Path" is needed by everything that follows; without it the
   // run stops before anything has changed.
   bool ReadInstallPath() {
-    const auto path = qx::RegistryString(qx::kServerKey, "Path", ProductView());
+    const auto path = qx::RegistryString(qx::kServerKey, "Path", state.registryView);
     if (!path) return false;
     installPath = qx::ForwardSlashes(*path);
     documentRoot = qx::ForwardSlashes(qx::Format("%s%s", path->c_str(), "\\www\\docs"));
@@ -124,7 +120,7 @@ struct Sequence {
   bool CreateKeyDatabase() {
     platform::files::DeleteFile(qx::Format("%s/sendrald.kdb", keyDirectory.c_str()));
     platform::files::DeleteFile(qx::Format("%s/sendrald.sth", keyDirectory.c_str()));
-    const qx::HeapText serverPassword(GeneratePassword());
+    const qx::unique_text serverPassword(GeneratePassword());
     if (!serverPassword) return ReportCertificateFailure();
     const qx::CommandLine command = qx::BuildCommandLine(
         "\"%s/bin/tlsbind.exe\" -config -f \"%s\" -d \"%s\" -n \"sendrald/%s\" -P \"%s\" -r 7234 -l yes -s local -S %s",
@@ -166,21 +162,19 @@ struct Sequence {
     return LedraRegister(runtime, OrNull(state.ldapHost), OrNull(state.ldapPort), kAdminDn, password, daemon.c_str());
   }
 
-  RunOutcome Stop(int status) const { return {false, status}; }
-
   RunOutcome Run() {
     Diagnostic("checking install path");
     if (!ReadInstallPath()) {
       display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
-      return StopClosing(2);
+      return StopRun(2, CatalogAtStop::Close);
     }
     Diagnostic("checking hostname");
-    if (!ReadHostName()) return StopClosing(2);
+    if (!ReadHostName()) return StopRun(2, CatalogAtStop::Close);
     Diagnostic("checking authorization");
     Diagnostic("checking if qxmgrd is running");
     if (!ManagerAnswers()) {
       display_message(qx::CatalogText(MSG_MANAGER_NOT_RUNNING));
-      return StopClosing(2);
+      return StopRun(2, CatalogAtStop::Close);
     }
 
     commandExitCode = 0;
@@ -189,35 +183,35 @@ struct Sequence {
     // Every later step works on this file: without it nothing else runs.
     if (GenerateWardendConf(installPath.c_str(), state.runtimePath.c_str(), serverConfPath.c_str()) != 0) {
       ReportConfigurationError("sendrald.conf");
-      return Stop(4);
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
     exitStatus = 0;
 
-    if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return Stop(4);
+    if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return StopRun(4, CatalogAtStop::LeaveOpen);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
                      state.httpPort.c_str(), state.httpsAllowed ? 1 : 0, state.httpsPort.c_str(),
-                     serverConfPath.c_str()) != 0) {
-      return Stop(4);
+                     serverConfPath.c_str(), state.registryView) != 0) {
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
-    if (!CreateKeyDatabase()) return Stop(4);
+    if (!CreateKeyDatabase()) return StopRun(4, CatalogAtStop::LeaveOpen);
 
     if (state.kind == UserRegistryKind::Ldap) {
       exitStatus = RegisterSingleSignOn();
       if (exitStatus != 0) {
         display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
-        return Stop(4);
+        return StopRun(4, CatalogAtStop::LeaveOpen);
       }
     }
 
     exitStatus = 4;
-    RegistryUnfinishedObjectRecord unfinished;
+    RegistryUnfinishedObjectRecord unfinished(state.registryView);
     if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(), OrNull(state.adminDomain),
                              unfinished) != 1) {
-      return Stop(4);
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
 
     Diagnostic("starting sendrald");
-    RegisterSendralService();
+    RegisterSendralService(state.registryView);
     const int started = StartSendralService();
     if (started != 0) {
       // Message 26 takes message 7 as its argument: both texts at once.
@@ -225,10 +219,10 @@ struct Sequence {
       display_message(qx::Format(qx::CatalogText(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
     } else {
-      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", ProductView());
+      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
       exitStatus = 0;
     }
-    return StopClosing(exitStatus);
+    return StopRun(exitStatus, CatalogAtStop::Close);
   }
 };
 

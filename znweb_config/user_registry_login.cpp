@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/admin_owners.h"
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
@@ -12,7 +13,6 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "mfcmisc/cliParmParser.h"
-#include "product/nlcat32/nlcat32.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
@@ -29,14 +29,9 @@ std::optional<std::string> ValueOf(const cliParm& option) {
   return std::string(option.getValue());
 }
 
-RunOutcome StopClosing(int status) {
-  win32_catclose();
-  return {false, status};
-}
-
 RunOutcome StopWithMessage(int number, int status) {
   display_message(qx::CatalogText(number));
-  return StopClosing(status);
+  return StopRun(status, CatalogAtStop::Close);
 }
 
 // The registry type is compared byte for byte: "LDAP" is not "ldap".
@@ -118,10 +113,10 @@ std::string AdministratorName(ConfigRunState& state) {
 
 bool LogIn(ConfigRunState& state) {
   const std::string user = AdministratorName(state);
-  qxadmin_response* response = nullptr;
-  const int rc = qxadmin_context_createdefault(user.c_str(), state.adminPassword.c_str(), &state.context, &response);
-  if (rc != 1) sdazn_report_text(nullptr, response);
-  qxadmin_free(response);
+  qx::unique_response response;
+  const int rc =
+      qxadmin_context_createdefault(user.c_str(), state.adminPassword.c_str(), &state.context, response.put());
+  if (rc != 1) sdazn_report_text(nullptr, response.get());
   return rc == 1;
 }
 
@@ -129,7 +124,7 @@ bool LogIn(ConfigRunState& state) {
 
 RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** argv) {
   const auto userRegistryType = qx::StanzaValue(state.runtimeConfPath, "rkrte", "user-reg-type");
-  if (!userRegistryType) return StopClosing(2);
+  if (!userRegistryType) return StopRun(2, CatalogAtStop::Close);
   state.userRegistryType = *userRegistryType;
   if (!DetectKind(state.userRegistryType, &state.kind)) return StopWithMessage(MSG_USER_REGISTRY_NOT_DETECTED, 2);
 
@@ -140,12 +135,12 @@ RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** ar
     parser.parse(argc, argv);
     if (parser.parseOk == 0 || parser.argCount == 0) {
       if (const char* error = parser.getErrorText()) display_message(error);
-      return StopClosing(2);
+      return StopRun(2, CatalogAtStop::Close);
     }
   }
   if (const auto error = MissingSslPartner(configOptions, state.kind)) {
     display_message(error->c_str());
-    return StopClosing(2);
+    return StopRun(2, CatalogAtStop::Close);
   }
 
   if (state.kind == UserRegistryKind::Ldap && !ReadLdapSettings(configOptions, state)) {
@@ -155,14 +150,14 @@ RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** ar
 
   // Checked before the login: without the rights to write the server key
   // and to register the service, the run would stop half-way.
-  if (!CheckAdministratorRights()) return StopClosing(2);
-  if (!LogIn(state)) return {false, 2};
+  if (!CheckAdministratorRights()) return StopRun(2, CatalogAtStop::Close);
+  if (!LogIn(state)) return StopRun(2, CatalogAtStop::LeaveOpen);
 
   ShowDiagnosticBox(state.verbose, "checking if already configured");
-  if (GetConfiguredState(qx::kServerKey) != 0) {
+  if (GetConfiguredState(qx::kServerKey, state.registryView) != 0) {
     display_message(qx::Format(qx::CatalogText(MSG_ALREADY_CONFIGURED), "Sendral").c_str());
-    return StopClosing(2);
+    return StopRun(2, CatalogAtStop::Close);
   }
-  if (GetConfiguredState(qx::kRuntimeKey) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
+  if (GetConfiguredState(qx::kRuntimeKey, state.registryView) == 0) return StopWithMessage(MSG_NO_REGISTRY_INFO, 2);
   return {true, 2};
 }

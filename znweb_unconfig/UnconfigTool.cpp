@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/admin_owners.h"
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
@@ -32,32 +33,31 @@
 
 namespace {
 
-// A value of the runtime or the server key, read in the product's view.
-std::optional<std::string> ProductValue(const char* key, const char* value) {
-  return qx::RegistryString(key, value, ProductView());
-}
-
 void ShowMessage(int number) { display_message(qx::CatalogText(number)); }
 
 }  // namespace
 
 void UnconfigTool::Diagnostic(const char* text) const { ShowDiagnosticBox(state_.verbose, text); }
 
-void UnconfigTool::Stop(int status, bool closeCatalog) {
+std::optional<std::string> UnconfigTool::ProductValue(const char* key, const char* value) const {
+  return qx::RegistryString(key, value, state_.registryView);
+}
+
+void UnconfigTool::Stop(int status, CatalogAtStop catalog) {
   exitStatus_ = status;
-  if (closeCatalog) win32_catclose();
+  if (catalog == CatalogAtStop::Close) win32_catclose();
 }
 
 bool UnconfigTool::StartUp() {
   state_.verbose = IsVerboseMode();
   if (init_nlspath() != 0) {
     platform::console::WriteError("ERROR: Cannot initialize NLSPATH.  Exiting.\n");
-    Stop(2, false);
+    Stop(2, CatalogAtStop::NotOpen);
     return false;
   }
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) == -1) {
     platform::console::WriteError("Cannot load message catalog.");
-    Stop(2, false);
+    Stop(2, CatalogAtStop::NotOpen);
     return false;
   }
   ptlnote_init("znweb_unconfig");
@@ -68,7 +68,7 @@ bool UnconfigTool::StartUp() {
 // kind is then none. The runtime key also decides the registry view of every
 // product key of the run.
 void UnconfigTool::ReadUserRegistryType() {
-  SelectProductView();
+  state_.registryView = FindProductView();
   state_.runtimePath = ProductValue(qx::kRuntimeKey, "Path");
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
@@ -99,7 +99,7 @@ bool UnconfigTool::ChooseMode() {
   if (unconfigOptions.deconfig.isSet()) {
     if (notConfigured) {
       Diagnostic("RKWeb is Not configured.  Exiting");
-      Stop(0, true);
+      Stop(0, CatalogAtStop::Close);
       return false;
     }
     Diagnostic("set deconfig only mode");
@@ -110,11 +110,11 @@ bool UnconfigTool::ChooseMode() {
   if (!notConfigured) {
     Diagnostic("RKWeb is configured");
     display_message(qx::Format(qx::CatalogText(MSG_MUST_DECONFIGURE), "RKWeb").c_str());
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   if (!ConfirmRemoval()) {
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   state_.mode = Mode::FullRemoval;
@@ -160,7 +160,7 @@ bool UnconfigTool::ReadHostName() {
   std::optional<std::string> name = qx::LowerCaseComputerName();
   if (!name) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   state_.hostName = *name;
@@ -177,7 +177,7 @@ bool UnconfigTool::CheckLdapSettings() {
   const auto sslEnabled = qx::StanzaValue(state_.serverConfPath, "ldap", "ssl-enabled");
   if (!host || !port) {
     ShowMessage(MSG_NO_REGISTRY_INFO);
-    Stop(2, true);
+    Stop(2, CatalogAtStop::Close);
     return false;
   }
   if (sslEnabled && *sslEnabled == "yes") {
@@ -193,11 +193,10 @@ bool UnconfigTool::CheckLdapSettings() {
 // A refused login is reported and the removal is still attempted.
 void UnconfigTool::RemoveAuthorization() {
   qxadmin_context* context = nullptr;
-  qxadmin_response* response = nullptr;
-  if (qxadmin_context_createdefault("sec_master", state_.adminPassword.c_str(), &context, &response) != 1) {
-    sdazn_report_text(nullptr, response);
+  qx::unique_response response;
+  if (qxadmin_context_createdefault("sec_master", state_.adminPassword.c_str(), &context, response.put()) != 1) {
+    sdazn_report_text(nullptr, response.get());
   }
-  qxadmin_free(response);
   sdazn_remove_objects(context, state_.hostName.c_str(),
                        state_.userRegistryType ? state_.userRegistryType->c_str() : nullptr);
 }
@@ -236,7 +235,7 @@ void UnconfigTool::run(int argc, char** argv) {
   std::optional<platform::MachineLock> runLock;
   if (preview.sees(cliParmUsageOption, argc, argv) == 0) {
     runLock = TakeRunLock();
-    if (!runLock) return Stop(2, true);
+    if (!runLock) return Stop(2, CatalogAtStop::Close);
   }
   ReadUserRegistryType();
   if (!ParseCommandLine(argc, argv)) return;
@@ -255,7 +254,7 @@ void UnconfigTool::run(int argc, char** argv) {
 
   // The service stop is the first change: without the rights for all of the
   // run, nothing is changed at all.
-  if (!CheckAdministratorRights()) return Stop(2, true);
+  if (!CheckAdministratorRights()) return Stop(2, CatalogAtStop::Close);
 
   Diagnostic("stopping sendrald");
   StopSendralService();
@@ -272,11 +271,12 @@ void UnconfigTool::run(int argc, char** argv) {
     // interrupted before leaves the state as it was, so that the next
     // -deconfig runs again and finishes the job (removing what is already
     // gone is reported and changes nothing).
-    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0);
+    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0,
+                   state_.registryView);
   }
 
   DeleteSendralService();
   PurgeDirectories();
   Diagnostic("done with znweb_unconfig");
-  Stop(0, true);
+  Stop(0, CatalogAtStop::Close);
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.h"
+
 struct qxadmin_context;
 
 class UnconfigTool {
@@ -15,11 +17,16 @@ class UnconfigTool {
 
  private:
   enum class Mode { DeconfigureOnly, FullRemoval };
+  // Whether a stop closes the message catalog, or finds none to close
+  // because opening it failed.
+  enum class CatalogAtStop { Close, NotOpen };
 
   // What the run learns on its way; paths are used as stored (no "\\" is
   // turned into "/" here).
   struct RunState {
     int verbose = 0;
+    // Where the product's keys are, decided once from the runtime key.
+    platform::registry::View registryView = platform::registry::View::Native;
     std::optional<std::string> runtimePath;
     std::optional<std::string> userRegistryType;  // user-reg-type as read
     bool ldap = false;
@@ -44,8 +51,10 @@ class UnconfigTool {
   void RemoveAuthorization();
   void UnconfigureCertificate();
   void PurgeDirectories();
-  void Stop(int status, bool closeCatalog);
+  void Stop(int status, CatalogAtStop catalog);
   void Diagnostic(const char* text) const;
+  // A value of the runtime or the server key, read in the product's view.
+  std::optional<std::string> ProductValue(const char* key, const char* value) const;
 
   int exitStatus_ = 0;
   RunState state_;

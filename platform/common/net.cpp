@@ -7,7 +7,7 @@
 namespace platform::net {
 namespace {
 
-using detail::Socket;
+using detail::unique_socket;
 using Clock = std::chrono::steady_clock;
 
 // Requests and answers are a few words; anything longer is not one of them.
@@ -19,21 +19,21 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 
 // A connection to the first of host's addresses that answers within the
 // limit; an invalid socket when none does.
-Socket Connect(const std::string& host, uint16_t port, std::chrono::milliseconds limit) {
-  if (!detail::NetworkReady()) return Socket();
+unique_socket Connect(const std::string& host, uint16_t port, std::chrono::milliseconds limit) {
+  if (!detail::NetworkReady()) return unique_socket();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  detail::AddressList found;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, found.put()) != 0) return Socket();
+  detail::unique_addrinfo found;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, found.put()) != 0) return unique_socket();
   for (const addrinfo* address = found.get(); address != nullptr; address = address->ai_next) {
-    Socket connected = detail::ConnectWithin(*address, limit);
+    unique_socket connected = detail::ConnectWithin(*address, limit);
     if (connected) return connected;
   }
-  return Socket();
+  return unique_socket();
 }
 
-bool SendAll(const Socket& socket, std::string_view data, Clock::time_point deadline) {
+bool SendAll(const unique_socket& socket, std::string_view data, Clock::time_point deadline) {
   while (!data.empty()) {
     if (!detail::WaitReady(socket, detail::Readiness::Writable, Left(deadline))) return false;
     const long sent = detail::SendSome(socket, data.data(), data.size());
@@ -44,7 +44,7 @@ bool SendAll(const Socket& socket, std::string_view data, Clock::time_point dead
 }
 
 // All that the peer sends until it ends its side of the connection.
-std::optional<std::string> ReceiveAll(const Socket& socket, Clock::time_point deadline) {
+std::optional<std::string> ReceiveAll(const unique_socket& socket, Clock::time_point deadline) {
   std::string message;
   char buffer[4096];
   for (;;) {
@@ -65,13 +65,13 @@ bool CanConnect(const std::string& host, uint16_t port, std::chrono::millisecond
 std::optional<std::string> Exchange(const std::string& host, uint16_t port, std::string_view request,
                                     std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  const Socket socket = Connect(host, port, limit);
+  const unique_socket socket = Connect(host, port, limit);
   if (!socket || !SendAll(socket, request, deadline) || !detail::EndSending(socket)) return std::nullopt;
   return ReceiveAll(socket, deadline);
 }
 
 struct Listener::Impl {
-  Socket socket;
+  unique_socket socket;
   uint16_t port = 0;
 };
 
@@ -81,7 +81,7 @@ std::optional<Listener> Listener::Open(const std::string& host, uint16_t port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return std::nullopt;
-  Socket socket = detail::OpenListeningSocket();
+  unique_socket socket = detail::OpenListeningSocket();
   if (!socket) return std::nullopt;
   if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return std::nullopt;
   if (listen(socket.get(), SOMAXCONN) != 0) return std::nullopt;
@@ -103,7 +103,7 @@ uint16_t Listener::Port() const { return impl_->port; }
 bool Listener::AcceptAndClose() { return static_cast<bool>(detail::Accept(impl_->socket)); }
 
 bool Listener::AcceptAndAnswer(const Answer& answer, std::chrono::milliseconds limit) {
-  const Socket connection = detail::Accept(impl_->socket);
+  const unique_socket connection = detail::Accept(impl_->socket);
   if (!connection) return false;
   const auto request = ReceiveAll(connection, Clock::now() + limit);
   // The answer may take its time (a password hash, say); the client's

@@ -10,6 +10,8 @@
 //   };
 //
 // CloseWith covers the common case of one invalid value and a close call.
+// Every alias is named unique_<kind> (unique_file, unique_handle,
+// unique_socket, unique_response, ...), one name for each kind.
 #pragma once
 
 #include <utility>

@@ -35,30 +35,30 @@ struct SocketTraits {
 // A socket is a file descriptor here.
 using SocketTraits = platform::posix::FdTraits;
 #endif
-using Socket = UniqueResource<SocketTraits>;
-using AddressList = UniqueResource<CloseWith<addrinfo*, freeaddrinfo>>;
+using unique_socket = UniqueResource<SocketTraits>;
+using unique_addrinfo = UniqueResource<CloseWith<addrinfo*, freeaddrinfo>>;
 
 // The native part.
 // Whether sockets can be used at all (Windows starts its socket library once).
 bool NetworkReady();
 // Starts a connection without blocking and waits for it up to the limit; the
 // connected socket (left non-blocking), or an invalid one.
-Socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit);
+unique_socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit);
 enum class Readiness { Readable, Writable };
 // Waits up to the limit until the socket can be read (data or the peer's end)
 // or written; also true when it failed, which the next call then reports.
-bool WaitReady(const Socket& socket, Readiness readiness, std::chrono::milliseconds limit);
+bool WaitReady(const unique_socket& socket, Readiness readiness, std::chrono::milliseconds limit);
 // One send or recv call: the count of bytes moved, 0 when the peer ended its
 // side (receiving only), negative on failure. Sending to a peer that has gone
 // fails instead of ending the process.
-long SendSome(const Socket& socket, const char* data, std::size_t size);
-long ReceiveSome(const Socket& socket, char* buffer, std::size_t size);
+long SendSome(const unique_socket& socket, const char* data, std::size_t size);
+long ReceiveSome(const unique_socket& socket, char* buffer, std::size_t size);
 // Tells the peer that nothing more will be sent.
-bool EndSending(const Socket& socket);
+bool EndSending(const unique_socket& socket);
 // A TCP socket over IPv4 that keeps its port while it listens.
-Socket OpenListeningSocket();
+unique_socket OpenListeningSocket();
 // The next connection on a listening socket.
-Socket Accept(const Socket& listening);
+unique_socket Accept(const unique_socket& listening);
 
 // The limit as the system's wait calls take it: whole milliseconds, never
 // negative, and small enough for any of them.

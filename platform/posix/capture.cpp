@@ -20,10 +20,10 @@ namespace platform::capture {
 
 namespace {
 
-using posix::UniqueFd;
+using posix::unique_fd;
 
 struct Pipe {
-  UniqueFd read, write;
+  unique_fd read, write;
 };
 
 bool MakePipe(Pipe* p) {
@@ -35,7 +35,7 @@ bool MakePipe(Pipe* p) {
 }
 
 // Feeds `input` to `in` (then closes it) while collecting `out` and `err`.
-void Pump(UniqueFd in, const std::string& input, UniqueFd out, UniqueFd err, std::string* outText,
+void Pump(unique_fd in, const std::string& input, unique_fd out, unique_fd err, std::string* outText,
           std::string* errText) {
   size_t written = 0;
   if (input.empty()) in.reset();
@@ -101,7 +101,7 @@ std::optional<Output> RunInTerminal(const std::string& commandLine, const std::s
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  UniqueFd terminal(master);
+  unique_fd terminal(master);
   if (!input.empty()) {
     ssize_t ignored = ::write(terminal.get(), input.data(), input.size());
     (void)ignored;

@@ -44,7 +44,7 @@ bool CatalogFileExists(const std::string& path) {
 // same open file through its descriptor's name, not the path again.
 std::optional<Catalog> Catalog::OpenFile(const std::string& path) {
   int error = 0;
-  const posix::UniqueFd file = posix::OpenRegularFile(path, O_RDONLY, &error);
+  const posix::unique_fd file = posix::OpenRegularFile(path, O_RDONLY, &error);
   if (!file) return std::nullopt;
   auto impl = std::make_unique<Impl>();
   impl->handle.reset(catopen(("/proc/self/fd/" + std::to_string(file.get())).c_str(), 0));

@@ -65,7 +65,7 @@ unique_file Open(std::string_view path, const char* mode) {
   const std::string native = NativePath(path);
   if (mode[0] != 'r') return unique_file(std::fopen(native.c_str(), (std::string(mode) + "e").c_str()));
   int error = 0;
-  posix::UniqueFd fd = posix::OpenRegularFile(native, std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY, &error);
+  posix::unique_fd fd = posix::OpenRegularFile(native, std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY, &error);
   if (!fd) {
     errno = error;
     return unique_file();
@@ -125,7 +125,7 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   std::string folder;
   std::string namePattern;
   SplitPattern(NativePath(pattern), &folder, &namePattern);
-  const posix::UniqueDir dir(::opendir(folder.c_str()));
+  const posix::unique_dir dir(::opendir(folder.c_str()));
   if (!dir) return std::nullopt;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -158,7 +158,7 @@ bool UpdateLocked(std::string_view path,
                   const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change,
                   bool textMode) {
   const std::string native = NativePath(path);
-  posix::UniqueFd lock;
+  posix::unique_fd lock;
   if (posix::LockExclusive(native, &lock) != 0) return false;
   int error = 0;
   std::optional<std::string> current = posix::ReadWholeFile(native, &error);

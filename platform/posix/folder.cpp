@@ -17,7 +17,7 @@
 namespace platform::folder {
 
 struct HeldFolder::Handle {
-  posix::UniqueFd folder;
+  posix::unique_fd folder;
 };
 
 HeldFolder::HeldFolder(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -28,7 +28,7 @@ HeldFolder::~HeldFolder() = default;
 std::optional<HeldFolder> HeldFolder::Open(std::string_view path) {
   // O_NOFOLLOW refuses a link in the folder's own place; O_DIRECTORY
   // anything else that is not a folder.
-  posix::UniqueFd folder(
+  posix::unique_fd folder(
       ::open(files::NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!folder) return std::nullopt;
   return HeldFolder(std::make_unique<Handle>(Handle{std::move(folder)}));
@@ -38,9 +38,9 @@ std::optional<std::vector<std::string>> HeldFolder::Names() const {
   // The listing takes over the descriptor it is given: a duplicate, so that
   // the folder stays held. The duplicate shares the reading position, hence
   // the rewind.
-  posix::UniqueFd copy(::fcntl(handle_->folder.get(), F_DUPFD_CLOEXEC, 0));
+  posix::unique_fd copy(::fcntl(handle_->folder.get(), F_DUPFD_CLOEXEC, 0));
   if (!copy) return std::nullopt;
-  posix::UniqueDir listing(::fdopendir(copy.get()));
+  posix::unique_dir listing(::fdopendir(copy.get()));
   if (!listing) return std::nullopt;
   copy.release();
   ::rewinddir(listing.get());

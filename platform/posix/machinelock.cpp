@@ -11,7 +11,7 @@
 namespace platform {
 
 struct MachineLock::Impl {
-  posix::UniqueFd fd;
+  posix::unique_fd fd;
 };
 
 namespace {
@@ -53,7 +53,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   // The machine lock is not waited for: another run is reported at once.
   files::LockWait noWait;
   noWait.limit = std::chrono::milliseconds(0);
-  posix::UniqueFd fd;
+  posix::unique_fd fd;
   int errnoValue = 0;
   if (!Taken(posix::TakeLockFile(path, &fd, &errnoValue, noWait), errnoValue, path, true, busy, error, what)) {
     return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   // Every write of the registry takes its lock; one held by another process
   // would stop this run half-way, so it must be free before anything changes.
   const std::string hiveLock = posix::HivePath() + ".lock";
-  posix::UniqueFd probe;
+  posix::unique_fd probe;
   if (!Taken(posix::TakeLockFile(hiveLock, &probe, &errnoValue), errnoValue, hiveLock, false, busy, error, what)) {
     return std::nullopt;
   }

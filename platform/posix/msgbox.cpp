@@ -50,14 +50,14 @@ Answer AskYesNo(int fd) {
   }
 }
 
-posix::UniqueFd OpenTerminal() { return posix::UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
+posix::unique_fd OpenTerminal() { return posix::unique_fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
 
 }  // namespace
 
 bool CanBeSeen() { return static_cast<bool>(OpenTerminal()); }
 
 Answer ShowNative(const Box& box) {
-  posix::UniqueFd tty = OpenTerminal();
+  posix::unique_fd tty = OpenTerminal();
   if (!tty) return Answer::None;
   WriteText(tty.get(), Frame(box));
   if (box.buttons == Buttons::YesNo) return AskYesNo(tty.get());

@@ -90,7 +90,7 @@ class FileActions {
 
 struct Process::Impl {
   pid_t pid = -1;
-  posix::UniqueFd pidfd;  // notices the end at once; none when the kernel has none
+  posix::unique_fd pidfd;  // notices the end at once; none when the kernel has none
   std::optional<uint32_t> exitCode;
 
   // Reaps the child when it has ended; false when waiting failed.

@@ -15,8 +15,8 @@ struct FdTraits {
   static bool IsValid(Type fd) noexcept { return fd >= 0; }
   static void Close(Type fd) noexcept { ::close(fd); }
 };
-using UniqueFd = UniqueResource<FdTraits>;
+using unique_fd = UniqueResource<FdTraits>;
 
-using UniqueDir = UniqueResource<CloseWith<DIR*, ::closedir>>;
+using unique_dir = UniqueResource<CloseWith<DIR*, ::closedir>>;
 
 }  // namespace platform::posix

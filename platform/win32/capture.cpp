@@ -12,24 +12,24 @@ namespace platform::capture {
 
 namespace {
 
-using win32::UniqueHandle;
+using win32::unique_handle;
 
 // An inheritable temporary file that is deleted once every handle is closed.
 // Files rather than pipes: a process the child leaves running (a detached
 // server) may keep the child's handles, and a pipe would then never end.
-UniqueHandle TemporaryFile() {
+unique_handle TemporaryFile() {
   wchar_t folder[MAX_PATH + 1] = {};
   wchar_t path[MAX_PATH + 1] = {};
   if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"qxc", 0, path) == 0) {
-    return UniqueHandle();
+    return unique_handle();
   }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return UniqueHandle(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return unique_handle(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
 
-intptr_t Native(const UniqueHandle& handle) { return reinterpret_cast<intptr_t>(handle.get()); }
+intptr_t Native(const unique_handle& handle) { return reinterpret_cast<intptr_t>(handle.get()); }
 
 std::string ReadFrom(HANDLE file) {
   std::string text;
@@ -43,7 +43,7 @@ std::string ReadFrom(HANDLE file) {
 }  // namespace
 
 std::optional<Output> Run(const std::string& commandLine, const std::string& input) {
-  UniqueHandle in = TemporaryFile(), out = TemporaryFile(), err = TemporaryFile();
+  unique_handle in = TemporaryFile(), out = TemporaryFile(), err = TemporaryFile();
   if (!in || !out || !err) return std::nullopt;
   DWORD written = 0;
   if (!input.empty()) WriteFile(in.get(), input.data(), static_cast<DWORD>(input.size()), &written, nullptr);

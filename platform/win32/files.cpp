@@ -27,8 +27,8 @@ namespace platform::files {
 
 namespace {
 
-using win32::UniqueFind;
-using win32::UniqueHandle;
+using win32::unique_find;
+using win32::unique_handle;
 
 std::string ParentFolder(const std::string& path) {
   const auto separator = path.find_last_of("\\/");
@@ -58,7 +58,7 @@ bool WriteWhole(HANDLE file, std::string_view content) {
 }
 
 bool WriteAndFlush(const std::wstring& path, std::string_view content) {
-  UniqueHandle file(
+  unique_handle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && WriteWhole(file.get(), content) && FlushFileBuffers(file.get()) != 0;
 }
@@ -67,14 +67,14 @@ bool WriteAndFlush(const std::wstring& path, std::string_view content) {
 // nobody else, and nothing inherited from the folder (the protected flag).
 constexpr wchar_t kSecretFileSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
 
-using UniqueDescriptor = win32::UniqueLocal<PSECURITY_DESCRIPTOR>;
+using unique_security_descriptor = win32::unique_local<PSECURITY_DESCRIPTOR>;
 
-UniqueDescriptor SecretFileDescriptor() {
+unique_security_descriptor SecretFileDescriptor() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kSecretFileSddl, SDDL_REVISION_1, &descriptor, nullptr)) {
-    return UniqueDescriptor();
+    return unique_security_descriptor();
   }
-  return UniqueDescriptor(descriptor);
+  return unique_security_descriptor(descriptor);
 }
 
 // Puts the secret file's protection on an open file, replacing its own and
@@ -132,8 +132,8 @@ bool TryAgainWhileRefused(Attempt attempt) {
 // file's own, which such readers allow (they share writing). The file keeps
 // its security; only this write is not atomic.
 bool RewriteInPlace(const std::wstring& target, std::string_view content) {
-  UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  unique_handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && WriteWhole(file.get(), content) && SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
 
@@ -155,8 +155,8 @@ bool LockWithinLimit(HANDLE lock, OVERLAPPED* whole) {
 // (some file systems keep only what is set on an open file).
 bool WriteAndFlushProtected(const std::wstring& path, std::string_view content, PSECURITY_DESCRIPTOR descriptor) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  unique_handle file(CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && ProtectAsSecret(file.get(), descriptor) && WriteWhole(file.get(), content) &&
          FlushFileBuffers(file.get()) != 0;
 }
@@ -240,7 +240,7 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   const std::optional<std::wstring> widePattern = win32::Widen(pattern);
   if (!widePattern) return std::nullopt;
   WIN32_FIND_DATAW entry{};
-  UniqueFind find(FindFirstFileW(widePattern->c_str(), &entry));
+  unique_find find(FindFirstFileW(widePattern->c_str(), &entry));
   if (!find) {
     // No match in an existing folder is an empty listing, not a failure.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>();
@@ -301,7 +301,7 @@ bool WriteAtomically(std::string_view path, std::string_view content, bool textM
 // its protection was set.
 bool WriteSecretAtomically(std::string_view path, std::string_view content, bool textMode) {
   const std::optional<std::wstring> target = win32::Widen(path);
-  const UniqueDescriptor descriptor = SecretFileDescriptor();
+  const unique_security_descriptor descriptor = SecretFileDescriptor();
   if (!target || !descriptor) return false;
   const std::string bytes = textMode ? WithCrLf(content) : std::string(content);
   const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId());
@@ -315,8 +315,8 @@ bool WriteSecretAtomically(std::string_view path, std::string_view content, bool
   const bool replaced = move() || TryAgainWhileRefused(move);
   DeleteFileW(temporary.c_str());
   if (replaced) return true;
-  UniqueHandle file(CreateFileW(target->c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  unique_handle file(CreateFileW(target->c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && ProtectAsSecret(file.get(), descriptor.get()) && WriteWhole(file.get(), bytes) &&
          SetEndOfFile(file.get()) != 0 && FlushFileBuffers(file.get()) != 0;
 }
@@ -327,8 +327,8 @@ bool UpdateLocked(std::string_view path,
   const std::wstring lockPath = Wide(std::string(path) + ".lock");
   if (lockPath.empty()) return false;
   // A link at the lock file's name is opened as itself and refused.
-  UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  unique_handle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!lock || !GetFileInformationByHandle(lock.get(), &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {

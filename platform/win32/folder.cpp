@@ -14,7 +14,7 @@
 namespace platform::folder {
 
 struct HeldFolder::Handle {
-  win32::UniqueHandle folder;
+  win32::unique_handle folder;
 };
 
 HeldFolder::HeldFolder(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -93,9 +93,9 @@ std::optional<HeldFolder> HeldFolder::Open(std::string_view path) {
   // No FILE_SHARE_DELETE: while held, nobody can rename or remove the
   // folder. FILE_FLAG_OPEN_REPARSE_POINT opens a link in its place as the
   // link, which IsPlainFolder then refuses.
-  win32::UniqueHandle folder(CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  win32::unique_handle folder(CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder || !IsPlainFolder(folder.get())) return std::nullopt;
   // Wine opens the folder a host link leads to even when asked for the link
   // itself, and shows the link only through its path; Windows needs only
@@ -130,10 +130,10 @@ uint32_t HeldFolder::DeleteEntry(std::string_view name) const {
   if (!folderPath) return GetLastError();
   // The entry itself, a link as the link; deletion shared so that a reader
   // that allows it does not stop the deletion (as with DeleteFile).
-  win32::UniqueHandle entry(CreateFileW((*folderPath + L"\\" + *wideName).c_str(),
-                                        DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  win32::unique_handle entry(CreateFileW((*folderPath + L"\\" + *wideName).c_str(),
+                                         DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!entry) return GetLastError();
   if (!LiesIn(entry.get(), handle_->folder.get())) return ERROR_ACCESS_DENIED;
   const std::optional<DWORD> attributes = AttributesOf(entry.get());

@@ -16,7 +16,7 @@ struct KernelHandleTraits {
   static bool IsValid(Type handle) noexcept { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
   static void Close(Type handle) noexcept { CloseHandle(handle); }
 };
-using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using unique_handle = UniqueResource<KernelHandleTraits>;
 
 // A directory search, ended with FindClose.
 struct FindTraits {
@@ -25,17 +25,17 @@ struct FindTraits {
   static bool IsValid(Type find) noexcept { return find != INVALID_HANDLE_VALUE; }
   static void Close(Type find) noexcept { FindClose(find); }
 };
-using UniqueFind = UniqueResource<FindTraits>;
+using unique_find = UniqueResource<FindTraits>;
 
 // A registry key, closed with RegCloseKey.
-using UniqueKey = UniqueResource<CloseWith<HKEY, RegCloseKey>>;
+using unique_hkey = UniqueResource<CloseWith<HKEY, RegCloseKey>>;
 
 // The service control manager or a service, closed with CloseServiceHandle.
-using UniqueServiceHandle = UniqueResource<CloseWith<SC_HANDLE, CloseServiceHandle>>;
+using unique_service_handle = UniqueResource<CloseWith<SC_HANDLE, CloseServiceHandle>>;
 
 // Memory a call allocated for its caller (FORMAT_MESSAGE_ALLOCATE_BUFFER,
 // CommandLineToArgvW), freed with LocalFree; `Pointer` is its type.
 template <typename Pointer>
-using UniqueLocal = UniqueResource<CloseWith<Pointer, LocalFree>>;
+using unique_local = UniqueResource<CloseWith<Pointer, LocalFree>>;
 
 }  // namespace platform::win32

@@ -8,10 +8,10 @@
 
 namespace platform {
 
-using win32::UniqueHandle;
+using win32::unique_handle;
 
 struct MachineLock::Impl {
-  UniqueHandle mutex;
+  unique_handle mutex;
   ~Impl() {
     if (mutex) ReleaseMutex(mutex.get());
   }
@@ -22,7 +22,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   *error = 0;
   if (what != nullptr) what->clear();  // a named mutex has no file to name
   const std::wstring global = L"Global\\" + std::wstring(name.begin(), name.end());
-  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, global.c_str()));
+  unique_handle mutex(CreateMutexW(nullptr, FALSE, global.c_str()));
   if (!mutex) {
     *error = GetLastError();
     return std::nullopt;

@@ -20,19 +20,19 @@ bool NetworkReady() {
   return ready;
 }
 
-Socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
-  Socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
+unique_socket ConnectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
+  unique_socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
   if (!socket) return socket;
   u_long nonBlocking = 1;
-  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return Socket();
+  if (ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return unique_socket();
   if (connect(socket.get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return socket;
-  if (WSAGetLastError() != WSAEWOULDBLOCK) return Socket();
+  if (WSAGetLastError() != WSAEWOULDBLOCK) return unique_socket();
   // A connection that failed shows in the failed set, not as writable.
-  if (!WaitReady(socket, Readiness::Writable, limit)) return Socket();
+  if (!WaitReady(socket, Readiness::Writable, limit)) return unique_socket();
   return socket;
 }
 
-bool WaitReady(const Socket& socket, Readiness readiness, std::chrono::milliseconds limit) {
+bool WaitReady(const unique_socket& socket, Readiness readiness, std::chrono::milliseconds limit) {
   fd_set ready, failed;
   FD_ZERO(&ready);
   FD_ZERO(&failed);
@@ -46,18 +46,18 @@ bool WaitReady(const Socket& socket, Readiness readiness, std::chrono::milliseco
   return FD_ISSET(socket.get(), &ready) != 0;
 }
 
-long SendSome(const Socket& socket, const char* data, std::size_t size) {
+long SendSome(const unique_socket& socket, const char* data, std::size_t size) {
   return send(socket.get(), data, Chunk(size), 0);
 }
 
-long ReceiveSome(const Socket& socket, char* buffer, std::size_t size) {
+long ReceiveSome(const unique_socket& socket, char* buffer, std::size_t size) {
   return recv(socket.get(), buffer, Chunk(size), 0);
 }
 
-bool EndSending(const Socket& socket) { return shutdown(socket.get(), SD_SEND) == 0; }
+bool EndSending(const unique_socket& socket) { return shutdown(socket.get(), SD_SEND) == 0; }
 
-Socket OpenListeningSocket() {
-  Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+unique_socket OpenListeningSocket() {
+  unique_socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (!socket) return socket;
   // Keep the port ours alone while we listen.
   const BOOL exclusive = TRUE;
@@ -66,6 +66,8 @@ Socket OpenListeningSocket() {
   return socket;
 }
 
-Socket Accept(const Socket& listening) { return Socket(accept(listening.get(), nullptr, nullptr)); }
+unique_socket Accept(const unique_socket& listening) {
+  return unique_socket(accept(listening.get(), nullptr, nullptr));
+}
 
 }  // namespace platform::net::detail

@@ -17,7 +17,7 @@ namespace platform::process {
 namespace {
 
 // The process handle: closed once, never used to end the process.
-using win32::UniqueHandle;
+using win32::unique_handle;
 
 HANDLE HandleOr(const std::optional<StreamHandle>& given, DWORD standard) {
   return given ? reinterpret_cast<HANDLE>(given->native) : GetStdHandle(standard);
@@ -39,7 +39,7 @@ void SetStandardHandles(const StartOptions& options, STARTUPINFOW* startup) {
 }  // namespace
 
 struct Process::Impl {
-  UniqueHandle process;
+  unique_handle process;
 };
 
 std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
@@ -66,8 +66,8 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
     platform::detail::SetError(error, GetLastError());
     return std::nullopt;
   }
-  UniqueHandle process(info.hProcess);
-  const UniqueHandle thread(info.hThread);  // of no use here
+  unique_handle process(info.hProcess);
+  const unique_handle thread(info.hThread);  // of no use here
   return Process(std::make_unique<Impl>(Impl{std::move(process)}));
 }
 
@@ -101,7 +101,7 @@ namespace {
 std::vector<std::string> ArgumentsOf(const wchar_t* line) {
   std::vector<std::string> args;
   int count = 0;
-  const win32::UniqueLocal<wchar_t**> list(CommandLineToArgvW(line, &count));
+  const win32::unique_local<wchar_t**> list(CommandLineToArgvW(line, &count));
   if (!list) return args;
   for (int i = 0; i < count; ++i) args.push_back(win32::Narrow(list.get()[i]).value_or(std::string()));
   return args;

@@ -19,7 +19,7 @@ namespace platform::registry {
 
 namespace {
 
-using win32::UniqueKey;
+using win32::unique_hkey;
 
 // No flag is the program's own view; the other one must be asked for.
 REGSAM ViewFlag(View view) {
@@ -34,7 +34,7 @@ REGSAM ViewFlag(View view) {
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // Key paths and names that cannot be carried exactly reach no key.
-LONG OpenKey(std::string_view path, REGSAM access, View view, UniqueKey* key) {
+LONG OpenKey(std::string_view path, REGSAM access, View view, unique_hkey* key) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
   return RegOpenKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, access | ViewFlag(view), key->put());
@@ -82,7 +82,7 @@ uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std:
   std::optional<std::wstring> wideText;
   if (IsText(type)) wideText = win32::Widen(bytes);
   if (!wideName || (IsText(type) && !wideText)) return ERROR_NO_UNICODE_TRANSLATION;
-  UniqueKey key;
+  unique_hkey key;
   if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
@@ -97,7 +97,7 @@ uint32_t SetValue(std::string_view path, std::string_view name, DWORD type, std:
 std::optional<std::string> ReadValue(std::string_view path, std::string_view name, View view) {
   const std::optional<std::wstring> wideName = win32::Widen(name);
   if (!wideName) return std::nullopt;
-  UniqueKey key;
+  unique_hkey key;
   if (OpenKey(path, KEY_QUERY_VALUE, view, &key) != ERROR_SUCCESS) return std::nullopt;
   DWORD type = REG_NONE;
   std::optional<std::string> bytes = QueryRaw(key.get(), *wideName, &type);
@@ -106,7 +106,7 @@ std::optional<std::string> ReadValue(std::string_view path, std::string_view nam
 }
 
 std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name, View view) {
-  UniqueKey key;
+  unique_hkey key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), key.put()) !=
       ERROR_SUCCESS) {
     return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, s
 uint32_t CreateKey(std::string_view path, View view) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
-  UniqueKey key;
+  unique_hkey key;
   return static_cast<uint32_t>(RegCreateKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, nullptr,
                                                REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | ViewFlag(view), nullptr,
                                                key.put(), nullptr));
@@ -150,7 +150,7 @@ uint32_t CreateKey(std::string_view path, View view) {
 uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
   const std::optional<std::wstring> wideName = win32::Widen(name);
   if (!wideName) return ERROR_NO_UNICODE_TRANSLATION;
-  UniqueKey key;
+  unique_hkey key;
   if (const LONG error = OpenKey(path, KEY_READ | KEY_WRITE, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
@@ -162,7 +162,7 @@ uint32_t DeleteValue(std::string_view path, std::string_view name, View view) {
 uint32_t DeleteKeyTree(std::string_view path, View view) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
-  UniqueKey key;
+  unique_hkey key;
   if (const LONG error = OpenKey(path, KEY_ALL_ACCESS, view, &key); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
@@ -173,7 +173,7 @@ uint32_t DeleteKeyTree(std::string_view path, View view) {
 }
 
 bool KeyExists(std::string_view path, View view) {
-  UniqueKey key;
+  unique_hkey key;
   return OpenKey(path, KEY_QUERY_VALUE, view, &key) == ERROR_SUCCESS;
 }
 

@@ -11,28 +11,28 @@ namespace platform::service {
 
 namespace {
 
-using ScHandle = win32::UniqueServiceHandle;
 using platform::detail::ResultOf;
 using platform::detail::SetError;
+using win32::unique_service_handle;
 
 // Owns what an opening call gave and tells the caller how it went.
-ScHandle Opened(SC_HANDLE handle, uint32_t* error) {
+unique_service_handle Opened(SC_HANDLE handle, uint32_t* error) {
   SetError(error, handle == nullptr ? GetLastError() : 0);
-  return ScHandle(handle);
+  return unique_service_handle(handle);
 }
 
 }  // namespace
 
 struct Manager::Impl {
-  ScHandle handle;
+  unique_service_handle handle;
 };
 
 struct Service::Impl {
-  ScHandle handle;
+  unique_service_handle handle;
 };
 
 std::optional<Manager> Manager::Open(uint32_t* error) {
-  ScHandle handle = Opened(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS), error);
+  unique_service_handle handle = Opened(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS), error);
   if (!handle) return std::nullopt;
   return Manager(std::make_unique<Impl>(Impl{std::move(handle)}));
 }
@@ -43,13 +43,13 @@ Manager& Manager::operator=(Manager&&) noexcept = default;
 Manager::~Manager() = default;
 
 std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t* error) {
-  ScHandle handle = Opened(OpenServiceW(impl_->handle.get(), name.c_str(), SERVICE_ALL_ACCESS), error);
+  unique_service_handle handle = Opened(OpenServiceW(impl_->handle.get(), name.c_str(), SERVICE_ALL_ACCESS), error);
   if (!handle) return std::nullopt;
   return Service(std::make_unique<Service::Impl>(Service::Impl{std::move(handle)}));
 }
 
 std::optional<Service> Manager::Create(const Config& config, uint32_t* error) {
-  ScHandle handle =
+  unique_service_handle handle =
       Opened(CreateServiceW(impl_->handle.get(), config.name.c_str(), config.displayName.c_str(), SERVICE_ALL_ACCESS,
                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                             config.imagePath.c_str(), nullptr, nullptr, nullptr, L"LocalSystem", nullptr),

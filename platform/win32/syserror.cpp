@@ -9,7 +9,7 @@
 namespace platform {
 
 std::optional<std::string> SystemErrorText(uint32_t code) {
-  win32::UniqueLocal<wchar_t*> text;
+  win32::unique_local<wchar_t*> text;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);

@@ -7,7 +7,6 @@
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "product/rkadminapi/store/manager.h"
-#include "qxsetup/keys.h"
 
 namespace rkadmin {
 namespace {
@@ -28,14 +27,13 @@ std::optional<std::string> ParentFolder(std::string path) {
   return path.substr(0, separator);
 }
 
-// The runtime key as its installer left it: in the own registry view, else
-// in the other one.
+// The runtime's installation key: the library belongs to the runtime and
+// knows its own key.
+constexpr const char* kRuntimeKey = "SOFTWARE\\Quenmar\\Orvelle Runtime\\4.1";
+
+// The runtime's "Path" in the view its installer wrote it into.
 std::optional<std::string> RuntimePath() {
-  using platform::registry::View;
-  auto path = platform::registry::ReadValue(qx::kRuntimeKey, "Path", View::Native);
-  if (!path && !platform::registry::KeyExists(qx::kRuntimeKey, View::Native)) {
-    path = platform::registry::ReadValue(qx::kRuntimeKey, "Path", View::Other);
-  }
+  auto path = platform::registry::ReadValue(kRuntimeKey, "Path", platform::registry::ViewHolding(kRuntimeKey));
   if (!path) return std::nullopt;
   // The stored string may carry its terminating zero.
   const auto end = path->find('\0');

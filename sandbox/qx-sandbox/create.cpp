@@ -28,7 +28,7 @@ struct Settings {
   // Where the product keys go: the own view, or with --32bit-view the view a
   // 32-bit installer writes into (the other view of the 64-bit Windows build;
   // Linux has one view).
-  platform::registry::View productView = platform::registry::View::Native;
+  platform::registry::View registryView = platform::registry::View::Native;
 };
 
 bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
@@ -41,7 +41,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings* settings) {
     } else if (args[i] == "--multi-domain") {
       settings->multiDomain = true;
     } else if (args[i] == "--32bit-view") {
-      settings->productView = platform::registry::View::Other;
+      settings->registryView = platform::registry::View::Other;
     } else if (settings->dir.empty() && args[i].rfind("--", 0) != 0) {
       settings->dir = fs::u8path(args[i]);
     } else {
@@ -220,7 +220,7 @@ bool WriteRegistry(const Settings& settings) {
     reg::DeleteKeyTree(qx::kServerKey, view);
     reg::DeleteKeyTree(qx::kRuntimeKey, view);
   }
-  const reg::View view = settings.productView;
+  const reg::View view = settings.registryView;
   bool ok = reg::CreateKey(qx::kRuntimeKey, view) == 0 && reg::CreateKey(qx::kServerKey, view) == 0 &&
             reg::WriteString(qx::kRuntimeKey, "Path", runtime, view) == 0 &&
             reg::WriteString(qx::kRuntimeKey, "Configured", "Yes", view) == 0 &&

@@ -17,10 +17,7 @@ namespace {
 // Shown from the registry view the programs use: the one holding the runtime
 // key, the own view first.
 std::string ConfiguredState() {
-  using platform::registry::KeyExists;
-  using platform::registry::View;
-  const View view =
-      !KeyExists(qx::kRuntimeKey, View::Native) && KeyExists(qx::kRuntimeKey, View::Other) ? View::Other : View::Native;
+  const auto view = platform::registry::ViewHolding(qx::kRuntimeKey);
   auto raw = platform::registry::ReadValue(qx::kServerKey, "Configured", view);
   if (!raw) return "(absent)";
   while (!raw->empty() && raw->back() == '\0') raw->pop_back();

@@ -102,8 +102,8 @@ TEST(LocalUsers, ACallersPipeSeesItsEndWhenTheRunEnds) {
   Sandbox sandbox;
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);  // inherited by the program, as an installer's would be
-  platform::posix::UniqueFd readEnd(ends[0]);
-  platform::posix::UniqueFd writeEnd(ends[1]);
+  platform::posix::unique_fd readEnd(ends[0]);
+  platform::posix::unique_fd writeEnd(ends[1]);
   ASSERT_EQ(::fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC), 0);
   const auto run = sandbox.Config(kPw + " -q");
   writeEnd.reset();

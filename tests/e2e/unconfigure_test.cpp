@@ -211,7 +211,7 @@ TEST(SlowServiceStop, ConfigureWaitsForAServiceStillMarkedForDelete) {
   ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
   ASSERT_EQ(sandbox.Unconfig("-deconfig " + kPw + " -q").exitCode, 0u);
   // The server of an earlier installation, running and stopping slowly.
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterSendralService(platform::registry::View::Native), 0);
   ASSERT_EQ(StartSendralService(), 0);
   sandbox.Control("sendrald.exe", "stop_pending_ms=1500\n");
   {

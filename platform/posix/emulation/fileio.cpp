@@ -16,29 +16,29 @@
 
 namespace platform::posix {
 
-UniqueFd OpenRegularFile(const std::string& path, int flags, int* error) {
+unique_fd OpenRegularFile(const std::string& path, int flags, int* error) {
   // Opening a FIFO without O_NONBLOCK waits for a writer that may never come.
-  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
+  unique_fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (!fd || ::fstat(fd.get(), &info) != 0) {
     *error = errno;
-    return UniqueFd();
+    return unique_fd();
   }
   if (!S_ISREG(info.st_mode)) {
     *error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return UniqueFd();
+    return unique_fd();
   }
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
     *error = errno;
-    return UniqueFd();
+    return unique_fd();
   }
   *error = 0;
   return fd;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
-  UniqueFd fd = OpenRegularFile(path, O_RDONLY, error);
+  unique_fd fd = OpenRegularFile(path, O_RDONLY, error);
   if (!fd) return std::nullopt;
   std::string content;
   std::vector<char> chunk(65536);
@@ -110,13 +110,13 @@ void RemoveStaleTemporaries(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string prefix = TemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
-  UniqueDir dir(::opendir(folder.c_str()));
+  unique_dir dir(::opendir(folder.c_str()));
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::optional<pid_t> writer = WriterOf(entry->d_name, prefix);
     if (!writer || !ProcessGone(*writer)) continue;
     const std::string stale = folder + "/" + entry->d_name;
-    UniqueFd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    unique_fd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd && OwnRegularFile(fd.get()) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(stale.c_str());
   }
 }
@@ -140,10 +140,10 @@ mode_t NewFileMode(const std::string& path, Readers readers) {
 // closed; returns 0 or an errno value. mkostemp makes it 0600, so nobody else
 // can open it before its mode is set.
 int WriteTemporary(const std::string& path, std::string_view content, Readers readers, std::string* tempPath,
-                   UniqueFd* lock) {
+                   unique_fd* lock) {
   IgnoreFileSizeSignal();
   std::string name = TemporaryPrefix(path) + std::to_string(::getpid()) + ".XXXXXX";
-  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  unique_fd fd(::mkostemp(name.data(), O_CLOEXEC));
   if (!fd) return errno;
   ::flock(fd.get(), LOCK_EX | LOCK_NB);
   int error = ::fchmod(fd.get(), NewFileMode(path, readers)) == 0 ? 0 : errno;
@@ -163,7 +163,7 @@ int WriteTemporary(const std::string& path, std::string_view content, Readers re
 int ReplaceFileAtomically(const std::string& path, std::string_view content, Readers readers) {
   RemoveStaleTemporaries(path);
   std::string tempPath;
-  UniqueFd lock;
+  unique_fd lock;
   const int error = WriteTemporary(path, content, readers, &tempPath, &lock);
   if (error != 0) return error;
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
@@ -182,8 +182,8 @@ namespace {
 
 // The lock file, opened for writing (flock works on any descriptor, so one
 // that others may open for reading would be theirs to hold as well).
-LockResult OpenLockFile(const std::string& lockPath, UniqueFd* fd, int* error) {
-  *fd = UniqueFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+LockResult OpenLockFile(const std::string& lockPath, unique_fd* fd, int* error) {
+  *fd = unique_fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
   if (!*fd) {
     *error = errno;
     return errno == ELOOP ? LockResult::Untrusted : LockResult::Failed;
@@ -209,9 +209,9 @@ bool TryLock(int fd, int* error) {
 
 }  // namespace
 
-LockResult TakeLockFile(const std::string& lockPath, UniqueFd* lock, int* error, const files::LockWait& wait) {
+LockResult TakeLockFile(const std::string& lockPath, unique_fd* lock, int* error, const files::LockWait& wait) {
   *error = 0;
-  UniqueFd fd;
+  unique_fd fd;
   if (const LockResult opened = OpenLockFile(lockPath, &fd, error); opened != LockResult::Taken) return opened;
   std::chrono::milliseconds waited{0};
   while (!TryLock(fd.get(), error)) {
@@ -227,7 +227,7 @@ LockResult TakeLockFile(const std::string& lockPath, UniqueFd* lock, int* error,
   return LockResult::Taken;
 }
 
-int LockExclusive(const std::string& path, UniqueFd* lock) {
+int LockExclusive(const std::string& path, unique_fd* lock) {
   int error = 0;
   switch (TakeLockFile(path + ".lock", lock, &error)) {
     case LockResult::Taken:

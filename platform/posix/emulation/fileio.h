@@ -16,7 +16,7 @@ namespace platform::posix {
 // Opens a file for reading without waiting on it: a FIFO, device or folder at
 // the name is refused (EINVAL, EISDIR for a folder) before anything is read.
 // The descriptor blocks again once it is known to be a regular file.
-UniqueFd OpenRegularFile(const std::string& path, int flags, int* error);
+unique_fd OpenRegularFile(const std::string& path, int flags, int* error);
 
 // The whole file; empty optional with *error = errno when it cannot be read
 // (also when it is no regular file).
@@ -55,11 +55,11 @@ enum class LockResult {
 // this user is used (one that others could open would let them hold the
 // lock). A held lock is waited for as `wait` says, never without a limit.
 // The lock lasts until the descriptor in `lock` closes.
-LockResult TakeLockFile(const std::string& lockPath, UniqueFd* lock, int* error,
+LockResult TakeLockFile(const std::string& lockPath, unique_fd* lock, int* error,
                         const files::LockWait& wait = files::detail::CurrentLockWait());
 
 // TakeLockFile on "<path>.lock", waiting as files::SetLockWait says, in errno terms: 0, EBUSY (held), EPERM
 // (untrusted lock file) or the system's errno.
-int LockExclusive(const std::string& path, UniqueFd* lock);
+int LockExclusive(const std::string& path, unique_fd* lock);
 
 }  // namespace platform::posix

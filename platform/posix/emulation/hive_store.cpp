@@ -99,7 +99,7 @@ std::shared_ptr<const Hive> LoadHive() {
 
 uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhenMissing) {
   const std::string path = HivePath();
-  UniqueFd lock;
+  unique_fd lock;
   if (const int error = LockExclusive(path, &lock); error != 0) {
     // No lock file and no right to make one: the missing right is what
     // Windows reports, not a missing file.

@@ -71,7 +71,7 @@ bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status) {
 
 bool ProcessAlive(const std::string& dir) {
   // Closing the descriptor also drops the lock if we just took it.
-  const platform::posix::UniqueFd fd(open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::posix::unique_fd fd(open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return false;
   return flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
 }

@@ -23,7 +23,7 @@ namespace {
 
 struct Channel {
   std::string dir;
-  platform::posix::UniqueFd readyFd;  // until the first report
+  platform::posix::unique_fd readyFd;  // until the first report
 };
 
 // Takes over what the manager handed the process, and keeps it from the
@@ -34,7 +34,7 @@ std::optional<Channel> TakeChannel() {
   const char* lockFd = std::getenv(posix::kLockFdVariable);
   const char* readyFd = std::getenv(posix::kReadyFdVariable);
   if (dir == nullptr || lockFd == nullptr || readyFd == nullptr) return std::nullopt;
-  Channel channel{dir, platform::posix::UniqueFd(std::atoi(readyFd))};
+  Channel channel{dir, platform::posix::unique_fd(std::atoi(readyFd))};
   // The lock stays open for the life of the process: while it is held the
   // manager sees the service running.
   fcntl(std::atoi(lockFd), F_SETFD, FD_CLOEXEC);

@@ -27,7 +27,7 @@ namespace platform::service::posix {
 
 namespace {
 
-using platform::posix::UniqueFd;
+using platform::posix::unique_fd;
 
 // Everything the new process needs, made before forking: after fork only
 // calls that are safe in a child of a threaded parent are made.
@@ -63,7 +63,7 @@ LaunchPlan MakePlan(const std::string& dir, const std::vector<std::string>& word
 // The standard streams on /dev/null. The descriptor opened for it goes again
 // unless it is one of the three itself (the stream was closed).
 void SilenceStandardStreams() {
-  UniqueFd null(open("/dev/null", O_RDWR));
+  unique_fd null(open("/dev/null", O_RDWR));
   if (!null) return;
   for (const int stream : {0, 1, 2}) dup2(null.get(), stream);
   if (null.get() <= 2) null.release();
@@ -157,7 +157,7 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   const std::vector<std::string> words = platform::process::SplitCommandLine(commandLine);
   if (words.empty() || words.front().empty()) return kErrorPathNotFound;
 
-  UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  unique_fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return kErrorAccessDenied;
   if (!TakeLock(dir, lock.get(), timeout)) return kErrorServiceAlreadyRunning;
 
@@ -168,9 +168,9 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   int readyPipe[2];
   int errorPipe[2];
   if (pipe2(readyPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
-  UniqueFd readyRead(readyPipe[0]), readyWrite(readyPipe[1]);
+  unique_fd readyRead(readyPipe[0]), readyWrite(readyPipe[1]);
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return kErrorNotEnoughMemory;
-  UniqueFd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
+  unique_fd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
 
   const LaunchPlan plan = MakePlan(dir, words, lock.get(), readyWrite.get());
   if (!SpawnDetached(plan, lock.get(), readyWrite.get(), errorWrite.get())) return kErrorNotEnoughMemory;

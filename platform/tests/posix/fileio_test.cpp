@@ -232,7 +232,7 @@ class LockFile : public testing::Test {
 
 TEST_F(LockFile, IsCreatedForItsOwnerAloneAndAnOldWideOneIsNarrowed) {
   const mode_t oldMask = ::umask(0);
-  platform::posix::UniqueFd lock;
+  platform::posix::unique_fd lock;
   ASSERT_EQ(platform::posix::LockExclusive(target_, &lock), 0);
   EXPECT_EQ(ModeOf(lockPath_), 0600u);
   lock.reset();
@@ -246,7 +246,7 @@ TEST_F(LockFile, ALinkOrAnotherUsersFileIsRefusedAndNothingIsCreatedThroughIt) {
   const std::string elsewhere = dir_.Path() + "/rootonly";
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
   ASSERT_EQ(::symlink((elsewhere + "/made-through-link").c_str(), lockPath_.c_str()), 0);
-  platform::posix::UniqueFd lock;
+  platform::posix::unique_fd lock;
   EXPECT_EQ(platform::posix::LockExclusive(target_, &lock), EPERM);
   EXPECT_FALSE(platform::files::IsRegularFile(elsewhere + "/made-through-link"));
   if (::geteuid() != 0) return;  // only root can give a file to another user
@@ -258,9 +258,9 @@ TEST_F(LockFile, ALinkOrAnotherUsersFileIsRefusedAndNothingIsCreatedThroughIt) {
 }
 
 TEST_F(LockFile, AHeldLockIsWaitedForABoundedTimeOnly) {
-  platform::posix::UniqueFd held;
+  platform::posix::unique_fd held;
   ASSERT_EQ(platform::posix::LockExclusive(target_, &held), 0);
-  platform::posix::UniqueFd second;
+  platform::posix::unique_fd second;
   EXPECT_EQ(platform::posix::LockExclusive(target_, &second), EBUSY);
   EXPECT_EQ(pauses_, 5) << "500 ms in looks every 100 ms";
   held.reset();

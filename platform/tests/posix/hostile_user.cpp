@@ -10,7 +10,7 @@
 namespace platform::testonly {
 
 bool PlantFileNamed(const std::string& folder, const std::string& name) {
-  const posix::UniqueFd file(
+  const posix::unique_fd file(
       ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   return static_cast<bool>(file);
 }

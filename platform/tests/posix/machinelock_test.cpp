@@ -31,7 +31,7 @@ class MachineLockPosix : public testing::Test {
 };
 
 TEST_F(MachineLockPosix, AHeldRegistryLockStopsTheRunAfterABoundedWaitNamingIt) {
-  platform::posix::UniqueFd registryLock;
+  platform::posix::unique_fd registryLock;
   ASSERT_EQ(platform::posix::LockExclusive(system_.Path() + "/registry.reg", &registryLock), 0);
   bool busy = false;
   uint32_t error = 0;

@@ -100,7 +100,7 @@ TEST_F(ServiceRemnants, WhatIsRegisteredOrStillRunningStays) {
   WriteRunState(dir_, false);
   const std::string running = ServicesDir() + "/qxrunning";
   WriteRunState(running, true);
-  const platform::posix::UniqueFd lock(open((running + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::posix::unique_fd lock(open((running + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
 
   uint32_t error = 1;

@@ -12,8 +12,8 @@ namespace platform::testonly {
 
 namespace {
 
-using win32::UniqueHandle;
-using win32::UniqueLocal;
+using win32::unique_handle;
+using win32::unique_local;
 
 bool IsFullControlFor(const ACE_HEADER* header, WELL_KNOWN_SID_TYPE who) {
   if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
@@ -52,11 +52,11 @@ bool KeepsAccessLists(const std::wstring& beside) {
                                                             nullptr)) {
     return false;
   }
-  const UniqueLocal<PSECURITY_DESCRIPTOR> descriptor(raw);
+  const unique_local<PSECURITY_DESCRIPTOR> descriptor(raw);
   const std::wstring probe = beside + L".acl-probe";
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-  const bool made = UniqueHandle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, &security, CREATE_ALWAYS,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr))
+  const bool made = unique_handle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, &security, CREATE_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr))
                         .get() != INVALID_HANDLE_VALUE;
   std::string ignored;
   const bool kept = made && ReadsAsSecret(probe, &ignored);
@@ -65,8 +65,8 @@ bool KeepsAccessLists(const std::wstring& beside) {
 }
 
 bool ReadsAsSecret(const std::wstring& path, std::string* why) {
-  UniqueHandle file(CreateFileW(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  unique_handle file(CreateFileW(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
     *why = "cannot be opened";
     return false;
@@ -78,7 +78,7 @@ bool ReadsAsSecret(const std::wstring& path, std::string* why) {
     *why = "GetSecurityInfo failed";
     return false;
   }
-  const UniqueLocal<PSECURITY_DESCRIPTOR> descriptor(raw);
+  const unique_local<PSECURITY_DESCRIPTOR> descriptor(raw);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   const bool isProtected =

@@ -51,8 +51,8 @@ std::optional<std::wstring> FullPath(const std::wstring& path) {
 bool MakeJunction(const std::wstring& target, const std::wstring& link) {
   const std::optional<std::wstring> fullTarget = FullPath(target);
   if (!fullTarget || !CreateDirectoryW(link.c_str(), nullptr)) return false;
-  win32::UniqueHandle folder(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  win32::unique_handle folder(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   std::vector<char> data = MountPointData(L"\\??\\" + *fullTarget);
   DWORD returned = 0;
   const bool made = folder && DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, data.data(),
@@ -88,7 +88,7 @@ bool RunOnHost(const std::string& command, const std::function<bool()>& done) {
   if (!CreateProcessW(nullptr, wide->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  const win32::UniqueHandle started(process.hProcess), thread(process.hThread);
+  const win32::unique_handle started(process.hProcess), thread(process.hThread);
   for (int tries = 0; tries < 500 && !done(); ++tries) Sleep(10);
   return done();
 }

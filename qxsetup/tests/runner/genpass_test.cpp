@@ -12,7 +12,7 @@
 namespace {
 
 std::string Generate() {
-  const qx::HeapText password(GeneratePassword());
+  const qx::unique_text password(GeneratePassword());
   EXPECT_NE(password, nullptr);
   return password ? password.get() : "";
 }

@@ -92,7 +92,8 @@ class ServerEntriesTest : public ::testing::Test {
 
 TEST_F(ServerEntriesTest, QxwebConfigSetsTheSevenEntriesAndMarksWorking) {
   const Output output = qxtest::CaptureOutput([&] {
-    return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str());
+    return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str(),
+                        platform::registry::View::Native);
   });
   EXPECT_EQ(output.result, 0);
   EXPECT_EQ(output.err, "");
@@ -126,7 +127,8 @@ TEST_F(ServerEntriesTest, OneFailingStepIsReportedOnceAndTheOthersRun) {
   // Every entry is still tried and reported as the group reports it, but the
   // run is told that the server is not configured as asked.
   const Output config = qxtest::CaptureOutput([&] {
-    return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str());
+    return qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 0, nullptr, 1, "8443", conf_.c_str(),
+                        platform::registry::View::Native);
   });
   EXPECT_NE(config.result, 0);
   EXPECT_EQ(config.err, output.err);
@@ -172,7 +174,8 @@ TEST_F(ServerEntriesTest, MissingToolFailsEveryStep) {
 TEST_F(ServerEntriesTest, VerboseQxwebConfigShowsProgressAndOneBoxPerTool) {
   root_.Write("sand box/temp/qx_verbose", "");
   qxtest::BoxRecorder boxes;
-  qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 1, "80", 1, "443", conf_.c_str());
+  qxweb_config(runtime_.c_str(), server_.c_str(), docRoot_.c_str(), 1, "80", 1, "443", conf_.c_str(),
+               platform::registry::View::Native);
   ASSERT_EQ(boxes.Boxes().size(), 9u);
   EXPECT_EQ(boxes.Boxes().front().text, "running qxconf");
   EXPECT_EQ(boxes.Boxes()[1].text, Command("server http yes"));
@@ -184,10 +187,10 @@ TEST_F(ServerEntriesTest, QxwebUnconfigWritesNoUnlessKeepingState) {
   ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Configured", "Working"), 0u);
   qxtest::BoxRecorder boxes;
 
-  EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 1), 0);
+  EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 1, platform::registry::View::Native), 0);
   EXPECT_EQ(ConfiguredState(), std::string("Working", 8));
 
-  EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 0), 0);
+  EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 0, platform::registry::View::Native), 0);
   EXPECT_EQ(ConfiguredState(), std::string("No", 3));
 
   ASSERT_EQ(boxes.Boxes().size(), 2u);

@@ -22,7 +22,7 @@ constexpr const char* kChildMarker = "operations tried without rights";
 
 // Run by the test below as an unprivileged user; never run on its own.
 TEST(ServiceWithoutRights, DISABLED_Operations) {
-  EXPECT_EQ(RegisterSendralService(), 1);
+  EXPECT_EQ(RegisterSendralService(platform::registry::View::Native), 1);
   EXPECT_EQ(StartSendralService(), 1);
   EXPECT_EQ(StopSendralService(), 1);
   EXPECT_EQ(DeleteSendralService(), 1);

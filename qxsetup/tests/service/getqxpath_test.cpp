@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Quenmar\\QxServiceTest";
 
-using qx::HeapWideText;
+using qx::unique_wide_text;
 
 class GetQXPathTest : public testing::Test {
  protected:
@@ -38,15 +38,15 @@ TEST_F(GetQXPathTest, ReturnsTheStoredTextTerminated) {
   for (const auto& c : cases) {
     ASSERT_EQ(platform::registry::WriteRaw(kKey, c.name, ValueType::String, c.stored), 0u);
     const std::wstring name(c.name, c.name + std::char_traits<char>::length(c.name));
-    HeapWideText text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
+    unique_wide_text text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
     ASSERT_NE(text, nullptr) << c.name;
     EXPECT_EQ(std::wstring(text.get()), c.expected) << c.name;
   }
 }
 
 TEST_F(GetQXPathTest, GivesNullForAMissingKeyOrValue) {
-  EXPECT_EQ(HeapWideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
-  EXPECT_EQ(HeapWideText(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
+  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
+  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The sandbox installs the product in the program's own registry view.
+int RegisterInOwnView() { return RegisterSendralService(platform::registry::View::Native); }
+
 using platform::service::State;
 using qxtest::ServiceSandbox;
 using testing::HasSubstr;
@@ -46,7 +49,7 @@ class ServiceTest : public testing::Test {
 };
 
 TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
-  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
@@ -77,7 +80,7 @@ TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
       dir = "C:\\Srv" + Utf8Of(byte) + "x";
       ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir), 0u) << "byte " << byte;
     }
-    ASSERT_EQ(RegisterSendralService(), 0) << "byte " << byte;
+    ASSERT_EQ(RegisterInOwnView(), 0) << "byte " << byte;
     const std::vector<std::string> words = platform::process::SplitCommandLine(StoredText("ImagePath"));
     ASSERT_FALSE(words.empty()) << "byte " << byte;
     EXPECT_EQ(words.front(), dir + "\\bin\\sendrald.exe") << "byte " << byte;
@@ -86,7 +89,7 @@ TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
 }
 
 TEST_F(ServiceTest, StartsARegisteredServiceAndStopsIt) {
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   EXPECT_EQ(StartSendralService(), 0);
   EXPECT_EQ(ServiceSandbox::State(), State::Running);
   EXPECT_EQ(StopSendralService(), 0);
@@ -98,7 +101,7 @@ TEST_F(ServiceTest, WaitsWhileStartPendingByTheWaitHint) {
     const char* hint;
     unsigned long wait;
   } cases[] = {{"0", 1000}, {"5000", 1000}, {"200000", 10000}};
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   for (const auto& c : cases) {
     waits_.clear();
     sandbox_.Control(std::string("pending_ms=300\nwait_hint=") + c.hint + "\n");
@@ -112,13 +115,13 @@ TEST_F(ServiceTest, WaitsWhileStartPendingByTheWaitHint) {
 
 TEST_F(ServiceTest, AServiceThatStopsDuringItsStartFailsWithoutWaiting) {
   sandbox_.Control("stop_at_start=1\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   EXPECT_EQ(StartSendralService(), 1);
   EXPECT_TRUE(waits_.empty());
 }
 
 TEST_F(ServiceTest, StartingARunningServiceFailsAtTheStartRequest) {
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   const Printed printed = qxtest::CaptureOutput(StartSendralService);
   EXPECT_EQ(printed.result, 1);
@@ -143,16 +146,16 @@ TEST_F(ServiceTest, StopAndDeleteOfAMissingServiceSucceedSilently) {
 }
 
 TEST_F(ServiceTest, DeletingARunningServiceStopsAndRemovesIt) {
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   EXPECT_EQ(DeleteSendralService(), 0);
   EXPECT_TRUE(ServiceSandbox::AwaitState(std::nullopt));
 }
 
 TEST_F(ServiceTest, RegisteringAgainReplacesARunningServiceThatEndsOnTheStop) {
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
   EXPECT_EQ(printed.result, 0);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
@@ -161,9 +164,9 @@ TEST_F(ServiceTest, RegisteringAgainReplacesARunningServiceThatEndsOnTheStop) {
 
 TEST_F(ServiceTest, RegisteringWhileTheOldServiceKeepsRunningFailsAtCreation) {
   sandbox_.Control("ignore_stop=1\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, " CreateService()....\n");
   EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceMarkedForDelete));
@@ -181,7 +184,7 @@ TEST_F(ServiceTest, DeletingASlowlyStoppingServiceWaitsUntilItHasStopped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   });
   sandbox_.Control("stop_pending_ms=300\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   waits_.clear();
   const Printed printed = qxtest::CaptureOutput(DeleteSendralService);
@@ -198,7 +201,7 @@ TEST_F(ServiceTest, DeletingASlowlyStoppingServiceWaitsUntilItHasStopped) {
 TEST_F(ServiceTest, DeletingAfterAnEarlierStopWaitsForTheStop) {
   SetStartWaitSleep([](unsigned long) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
   sandbox_.Control("stop_pending_ms=300\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   ASSERT_EQ(StopSendralService(), 0);
   EXPECT_EQ(qxtest::CaptureOutput(DeleteSendralService).result, 0);
@@ -207,7 +210,7 @@ TEST_F(ServiceTest, DeletingAfterAnEarlierStopWaitsForTheStop) {
 
 TEST_F(ServiceTest, AServiceThatDoesNotStopInTimeIsSaidSoAndDeletedOnceItEnds) {
   sandbox_.Control("stop_pending_ms=3000\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   const Printed printed = qxtest::CaptureOutput(DeleteSendralService);
   EXPECT_EQ(printed.result, 0);
@@ -224,7 +227,7 @@ TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   });
   sandbox_.Control("stop_pending_ms=400\n");
-  ASSERT_EQ(RegisterSendralService(), 0);
+  ASSERT_EQ(RegisterInOwnView(), 0);
   ASSERT_EQ(StartSendralService(), 0);
   {
     // An earlier removal that did not wait: stop control, then deletion.
@@ -237,7 +240,7 @@ TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
     ASSERT_EQ(service->Delete(), 0u);
   }
   waits_.clear();
-  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
   EXPECT_EQ(printed.result, 0) << printed.out << printed.err;
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(ServiceSandbox::State(), State::Stopped);
@@ -250,7 +253,7 @@ TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
   const int silent = qx_silent;
   qx_silent = 1;
   qxtest::BoxRecorder boxes;
-  const Printed printed = qxtest::CaptureOutput(RegisterSendralService);
+  const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
   qx_silent = silent;
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, "");

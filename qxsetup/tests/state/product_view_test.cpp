@@ -22,15 +22,11 @@ std::optional<std::string> ReadString(const char* key, const char* name, View vi
   return qx::TakeString(GetRegistryStringA(key, name, view));
 }
 
-// Both product keys removed from both views before and after each test; the
-// remembered view is the own one again afterwards.
+// Both product keys removed from both views before and after each test.
 class ProductViewTest : public ::testing::Test {
  protected:
   void SetUp() override { RemoveProduct(); }
-  void TearDown() override {
-    RemoveProduct();
-    SelectProductView();
-  }
+  void TearDown() override { RemoveProduct(); }
 
   static void RemoveProduct() {
     for (const View view : {View::Native, View::Other}) {
@@ -60,15 +56,15 @@ class ProductViewTest : public ::testing::Test {
 
 TEST_F(ProductViewTest, KeysOnlyInTheOtherViewAreReadAndWrittenThere) {
   Install(View::Other, "D:\\Other", "");
-  const View view = SelectProductView();
-  EXPECT_EQ(ProductView(), view);
+  const View view = FindProductView();
+  EXPECT_EQ(registry::ViewHolding(qx::kRuntimeKey), view);
   EXPECT_EQ(ReadString(qx::kRuntimeKey, "Path", view), "D:\\Other\\Runtime");
   EXPECT_EQ(ReadString(qx::kServerKey, "Path", view), "D:\\Other\\Sendral");
-  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), 1);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
-  ASSERT_EQ(SetConfiguredState("Working"), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, view), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, view), 0);
+  ASSERT_EQ(SetConfiguredState("Working", view), 1);
   EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "Working\0"s);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 2);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, view), 2);
   if (qxtest::SeparateRegistryViews()) {
     EXPECT_EQ(view, View::Other);
     EXPECT_FALSE(registry::KeyExists(qx::kServerKey, View::Native));
@@ -79,10 +75,11 @@ TEST_F(ProductViewTest, KeysOnlyInTheOtherViewAreReadAndWrittenThere) {
 TEST_F(ProductViewTest, TheOwnViewWinsWhenBothViewsHoldTheKeys) {
   Install(View::Other, "D:\\Other", "Working");
   Install(View::Native, "D:\\Own", "No");
-  EXPECT_EQ(SelectProductView(), View::Native);
-  EXPECT_EQ(ReadString(qx::kRuntimeKey, "Path", ProductView()), "D:\\Own\\Runtime");
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
-  ASSERT_EQ(SetConfiguredState("Yes"), 1);
+  const View view = FindProductView();
+  EXPECT_EQ(view, View::Native);
+  EXPECT_EQ(ReadString(qx::kRuntimeKey, "Path", view), "D:\\Own\\Runtime");
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, view), 0);
+  ASSERT_EQ(SetConfiguredState("Yes", view), 1);
   EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Native), "Yes\0"s);
   if (qxtest::SeparateRegistryViews()) {
     EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "Working\0"s);
@@ -96,13 +93,11 @@ TEST_F(ProductViewTest, TheRuntimeKeyDecidesForTheServerKeyToo) {
   Install(View::Other, "D:\\Other", "No");
   ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey, View::Other), 0u);
   ASSERT_EQ(registry::CreateKey(qx::kRuntimeKey, View::Native), 0u);
-  EXPECT_EQ(SelectProductView(), View::Native);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
-  EXPECT_EQ(SetConfiguredState("Working"), 0);
+  const View view = FindProductView();
+  EXPECT_EQ(view, View::Native);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, view), 0);
+  EXPECT_EQ(SetConfiguredState("Working", view), 0);
   EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Other), "No\0"s);
 }
 
-TEST_F(ProductViewTest, WithoutTheRuntimeKeyTheOwnViewIsUsed) {
-  EXPECT_EQ(SelectProductView(), View::Native);
-  EXPECT_EQ(ProductView(), View::Native);
-}
+TEST_F(ProductViewTest, WithoutTheRuntimeKeyTheOwnViewIsUsed) { EXPECT_EQ(FindProductView(), View::Native); }

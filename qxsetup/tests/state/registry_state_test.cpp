@@ -11,6 +11,7 @@
 #include "tests/support/testsupport.h"
 
 namespace registry = platform::registry;
+using platform::registry::View;
 using std::string_literals::operator""s;
 
 namespace {
@@ -32,13 +33,13 @@ TEST_F(RegistryState, ConfiguredStateFoldsTheStoredText) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored), 0u);
-    EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), c.expected) << '"' << c.stored << '"';
+    EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), c.expected) << '"' << c.stored << '"';
   }
 }
 
 TEST_F(RegistryState, ConfiguredStateIsZeroWithoutValueOrKey) {
-  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey), 0);
-  EXPECT_EQ(GetConfiguredState("SOFTWARE\\Quenmar\\No Such Component"), 0);
+  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), 0);
+  EXPECT_EQ(GetConfiguredState("SOFTWARE\\Quenmar\\No Such Component", View::Native), 0);
 }
 
 TEST_F(RegistryState, StringReaderTerminatesWhatIsStored) {
@@ -56,19 +57,19 @@ TEST_F(RegistryState, WritersGiveOneOnSuccessAndNeverCreateTheKey) {
   EXPECT_EQ(SetRegistryStringA(qx::kServerKey, "Path", "D:\\Sendral"), 1);
   EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Path"), "D:\\Sendral\0"s);
   ASSERT_EQ(registry::DeleteKeyTree(qx::kServerKey), 0u);
-  EXPECT_EQ(SetConfiguredState("Working"), 0);
+  EXPECT_EQ(SetConfiguredState("Working", View::Native), 0);
   EXPECT_EQ(SetRegistryStringA(qx::kServerKey, "Configured", "Yes"), 0);
   EXPECT_FALSE(registry::KeyExists(qx::kServerKey));
 }
 
 TEST_F(RegistryState, WorkingThenYesReadBack) {
-  ASSERT_EQ(SetConfiguredState("Working"), 1);
+  ASSERT_EQ(SetConfiguredState("Working", View::Native), 1);
   EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), "Working\0"s);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 2);
-  ASSERT_EQ(SetConfiguredState("Yes"), 1);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 1);
-  ASSERT_EQ(SetConfiguredState("No"), 1);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey), 0);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 2);
+  ASSERT_EQ(SetConfiguredState("Yes", View::Native), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 1);
+  ASSERT_EQ(SetConfiguredState("No", View::Native), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 0);
 }
 
 // A computer name that is empty or holds a control character counts as
