@@ -3,7 +3,6 @@
 // the run would stop half-way on it later.
 #include "platform/machinelock.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/posix/emulation/fileio.h"
 #include "platform/syserror.h"
-#include "qxsetup/runlock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -41,12 +39,6 @@ TEST_F(MachineLockPosix, AHeldRegistryLockStopsTheRunAfterABoundedWaitNamingIt) 
   EXPECT_EQ(what, system_.Path() + "/registry.reg.lock");
   EXPECT_EQ(pauses_, 3);
 
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(TakeRunLock().has_value());
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              testing::HasSubstr("\"" + system_.Path() +
-                                 "/registry.reg.lock\" is held by another process.  Nothing "
-                                 "was changed"));
   registryLock.reset();
   EXPECT_TRUE(platform::MachineLock::Take("QxTestLock", &busy, &error, &what).has_value());
 }

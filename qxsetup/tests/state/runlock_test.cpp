@@ -1,0 +1,100 @@
+// One run at a time: the run lock is taken silently when it is free, and
+// otherwise the user is told why the run cannot go on. A lock file that the
+// system names (held, or not used) exists only where the machine is emulated;
+// those cases are skipped where the system root is the machine itself.
+#include "qxsetup/runlock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/syserror.h"
+#include "platform/system.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using qxtest::Printed;
+
+constexpr const char* kNoLockFiles = "the machine lock names no lock files here";
+
+// TakeRunLock as a result CaptureOutput takes: 1 when the lock was taken.
+int TakeAndRelease() { return TakeRunLock().has_value() ? 1 : 0; }
+
+class RunLockTest : public testing::Test {
+ protected:
+  // The registry's lock is waited for in pauses that take no time.
+  void SetUp() override {
+    platform::files::SetLockWait(
+        {std::chrono::milliseconds(300), std::chrono::milliseconds(100), [](std::chrono::milliseconds) {}});
+  }
+  void TearDown() override { platform::files::SetLockWait({}); }
+
+  qxtest::TempDir system_;
+  qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
+};
+
+TEST_F(RunLockTest, ASecondRunIsToldAnotherRunIsInProgressUntilTheFirstEnds) {
+  // The first run holds the lock on a thread of its own: a Windows mutex is
+  // taken again by the thread that owns it, so only another thread finds it
+  // held.
+  std::promise<bool> firstTook;
+  std::promise<void> firstEnds;
+  std::thread first([&] {
+    const std::optional<platform::MachineLock> lock = TakeRunLock();
+    firstTook.set_value(lock.has_value());
+    firstEnds.get_future().wait();
+  });
+  const bool firstHeld = firstTook.get_future().get();
+  const Printed second = qxtest::CaptureOutput(TakeAndRelease);
+  firstEnds.set_value();
+  first.join();
+
+  EXPECT_TRUE(firstHeld);
+  EXPECT_EQ(second.result, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "ERROR:  Another run of znweb_config or znweb_unconfig is in progress on this machine.  Nothing was "
+            "changed; try again when it has finished.  Exiting\n");
+  // The lock goes with its holder.
+  EXPECT_EQ(qxtest::CaptureOutput(TakeAndRelease).result, 1);
+}
+
+// The emulated registry's lock must be free too, or the run would stop
+// half-way on it later; it is waited for a bounded time and then named.
+TEST_F(RunLockTest, AHeldRegistryLockIsNamed) {
+  if (platform::SystemRoot().empty()) GTEST_SKIP() << kNoLockFiles;
+  // An update of the hive that changes nothing holds the registry's lock.
+  const bool updated =
+      platform::files::UpdateLocked(system_.Path() + "/registry.reg", [&](const std::optional<std::string>&) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(TakeRunLock().has_value());
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    testing::HasSubstr("\"" + system_.Path() +
+                                       "/registry.reg.lock\" is held by another process.  Nothing "
+                                       "was changed"));
+        return std::optional<std::string>();
+      });
+  EXPECT_TRUE(updated);
+}
+
+TEST_F(RunLockTest, ALinkInPlaceOfTheLockFileIsNamedAndNotUsed) {
+  if (platform::SystemRoot().empty()) GTEST_SKIP() << kNoLockFiles;
+  const std::string lock = system_.Path() + "/HallgardSendralSetup.lock";
+  std::filesystem::create_symlink(system_.Path() + "/elsewhere", lock);
+  const Printed run = qxtest::CaptureOutput(TakeAndRelease);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ERROR:  The lock file \"" + lock +
+                         "\" is not a regular file owned by this account (a link, or made by another user) and is "
+                         "not used.  Nothing was changed; remove it and run again.  Exiting\n");
+}
+
+}  // namespace
