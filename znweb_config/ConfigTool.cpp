@@ -19,9 +19,9 @@ namespace {
 
 constexpr const char* kProgramName = "znweb_config";
 
-// Backslashes become "/" and one trailing "/" goes, so that paths can be
+// qx::ForwardSlashes, and then one trailing "/" goes, so that paths can be
 // built by formatting "%s/...".
-std::string ForwardSlashPath(const std::string& backslashed) {
+std::string ForwardSlashesWithoutTrailingSlash(const std::string& backslashed) {
   std::string path = qx::ForwardSlashes(backslashed);
   if (!path.empty() && path.back() == '/') path.pop_back();
   return path;
@@ -58,7 +58,7 @@ bool ConfigTool::ReadRuntimePath() {
     win32_catclose();
     return false;
   }
-  state_.runtimePath = ForwardSlashPath(*path);
+  state_.runtimePath = ForwardSlashesWithoutTrailingSlash(*path);
   return true;
 }
 

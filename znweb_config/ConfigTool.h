@@ -1,6 +1,7 @@
 // The configuration program's application object: one run from start to
-// end, its outcome left in the exit status (0 configured, 2 stopped before
-// anything changed, 4 stopped after configuration work began).
+// end, its outcome left in the exit status: 0 configured; 2 stopped before
+// anything changed; 4 stopped on missing LDAP settings (before anything
+// changed too) or by a failure once the configuration work began.
 #pragma once
 
 #include "znweb_config/config_run.h"

@@ -1,6 +1,7 @@
 // The configuration sequence: from the server's installation path to the
-// running service. Each step either succeeds or ends the run with a message
-// and an exit status; the order is fixed.
+// running service. Each step either succeeds or ends the run with an exit
+// status, after a message where the step reports its failure (the host-name
+// step stops without one); the order is fixed.
 #include <cstdlib>
 #include <memory>
 
@@ -63,7 +64,6 @@ struct Sequence {
   std::string serverConfPath;
   std::string keyDirectory;
   unsigned long commandExitCode = 0;
-  int exitStatus = 2;
 
   void Diagnostic(const char* text) const { ShowDiagnosticBox(state.verbose, text); }
 
@@ -185,7 +185,6 @@ struct Sequence {
       ReportConfigurationError("sendrald.conf");
       return StopRun(4, CatalogAtStop::LeaveOpen);
     }
-    exitStatus = 0;
 
     if (state.kind == UserRegistryKind::Ldap && !ConfigureLdapClient()) return StopRun(4, CatalogAtStop::LeaveOpen);
     if (qxweb_config(state.runtimePath.c_str(), installPath.c_str(), documentRoot.c_str(), state.httpAllowed ? 1 : 0,
@@ -195,15 +194,11 @@ struct Sequence {
     }
     if (!CreateKeyDatabase()) return StopRun(4, CatalogAtStop::LeaveOpen);
 
-    if (state.kind == UserRegistryKind::Ldap) {
-      exitStatus = RegisterSingleSignOn();
-      if (exitStatus != 0) {
-        display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
-        return StopRun(4, CatalogAtStop::LeaveOpen);
-      }
+    if (state.kind == UserRegistryKind::Ldap && RegisterSingleSignOn() != 0) {
+      display_message(qx::CatalogText(MSG_LEDRAINIT_FAILED));
+      return StopRun(4, CatalogAtStop::LeaveOpen);
     }
 
-    exitStatus = 4;
     RegistryUnfinishedObjectRecord unfinished(state.registryView);
     if (sdazn_create_objects(state.context, hostName.c_str(), state.userRegistryType.c_str(), OrNull(state.adminDomain),
                              unfinished) != 1) {
@@ -218,11 +213,10 @@ struct Sequence {
       const std::string productName = qx::CatalogText(MSG_PRODUCT_NAME);
       display_message(qx::Format(qx::CatalogText(MSG_SERVICE_START_FAILED), productName.c_str()).c_str());
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
-    } else {
-      SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
-      exitStatus = 0;
+      return StopRun(4, CatalogAtStop::Close);
     }
-    return StopRun(exitStatus, CatalogAtStop::Close);
+    SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
+    return StopRun(0, CatalogAtStop::Close);
   }
 };
 

@@ -64,12 +64,16 @@ bool UnconfigTool::StartUp() {
   return true;
 }
 
-// A missing runtime path or user registry type is not reported here: the
-// kind is then none. The runtime key also decides the registry view of every
-// product key of the run.
-void UnconfigTool::ReadUserRegistryType() {
+// The runtime key decides the registry view of every product key of the
+// run; a missing runtime path is not reported here.
+void UnconfigTool::ReadRuntimePath() {
   state_.registryView = FindProductView();
   state_.runtimePath = ProductValue(qx::kRuntimeKey, "Path");
+}
+
+// A missing runtime path or user registry type is not reported here: the
+// kind is then none.
+void UnconfigTool::ReadUserRegistryType() {
   if (!state_.runtimePath) return;
   const std::string runtimeConf = qx::Format("%s\\etc\\rk.conf", state_.runtimePath->c_str());
   state_.userRegistryType = qx::StanzaValue(runtimeConf, "rkrte", "user-reg-type");
@@ -237,6 +241,7 @@ void UnconfigTool::run(int argc, char** argv) {
     runLock = TakeRunLock();
     if (!runLock) return Stop(2, CatalogAtStop::Close);
   }
+  ReadRuntimePath();
   ReadUserRegistryType();
   if (!ParseCommandLine(argc, argv)) return;
   if (!ChooseMode()) return;

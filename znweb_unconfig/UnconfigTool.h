@@ -39,6 +39,7 @@ class UnconfigTool {
   };
 
   bool StartUp();
+  void ReadRuntimePath();
   void ReadUserRegistryType();
   bool ParseCommandLine(int argc, char** argv);
   bool ChooseMode();

@@ -58,8 +58,9 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   if (!Taken(posix::TakeLockFile(path, &fd, &errnoValue, noWait), errnoValue, path, true, busy, error, what)) {
     return std::nullopt;
   }
-  // Every write of the registry takes its lock; one held by another process
-  // would stop this run half-way, so it must be free before anything changes.
+  // Every write of the registry takes its lock. It is looked at once here,
+  // so that a run that would have to wait on it stops before it changes
+  // anything; later writes wait for it as always, within their bound.
   const std::string hiveLock = posix::HivePath() + ".lock";
   posix::unique_fd probe;
   if (!Taken(posix::TakeLockFile(hiveLock, &probe, &errnoValue), errnoValue, hiveLock, false, busy, error, what)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,27 @@ namespace platform::testonly {
 // Makes an empty file named exactly `name` (which may hold "\\") in the
 // folder; false when this system allows no such name.
 bool PlantFileNamed(const std::string& folder, const std::string& name);
+
+// Makes a named pipe at `path`, which an open for reading would wait on
+// until a writer comes; false when this system has none at a file path.
+bool PlantPipe(const std::string& path);
+
+// Holds the registry's own lock as another writer of the registry would,
+// until it goes. Linux: the lock of the emulated machine's hive; Windows
+// lets no program hold its registry, so nothing is held there.
+class HeldRegistryLock {
+ public:
+  HeldRegistryLock();
+  ~HeldRegistryLock();
+  HeldRegistryLock(const HeldRegistryLock&) = delete;
+  HeldRegistryLock& operator=(const HeldRegistryLock&) = delete;
+  // The lock file a run stopped by it names; empty when nothing is held.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int handle_ = -1;
+};
 
 // Exchanges the two names atomically (each then names what the other did);
 // false when this system cannot.
@@ -29,7 +51,8 @@ class FolderSwapper {
   ~FolderSwapper() { Stop(); }
 
   // Starts swapping and returns once the thread swaps; false (and no
-  // thread) when this system cannot swap the two.
+  // thread) when this system cannot swap the two, or the thread does not
+  // get to swap within ten seconds.
   bool Start() {
     if (!ExchangeNames(folder_, link_) || !ExchangeNames(folder_, link_)) return false;
     thread_ = std::thread([this] {
@@ -37,7 +60,14 @@ class FolderSwapper {
         if (ExchangeNames(folder_, link_)) ++swaps_;
       }
     });
-    while (swaps_ < 2) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (swaps_ < 2) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Stop();
+        return false;
+      }
+      std::this_thread::yield();
+    }
     return true;
   }
 

@@ -49,6 +49,8 @@ std::optional<std::wstring> FinalPath(HANDLE handle) {
     }
     path.resize(length);  // the size asked for, terminator included
   }
+  // The path grew between the two calls; the caller reports the last error.
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return std::nullopt;
 }
 

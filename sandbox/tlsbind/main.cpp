@@ -55,8 +55,9 @@ int Configure(const std::vector<std::string>& args) {
 
 // The tests look for the generated key database password in every output
 // and file; the argument log masks it, so the value is kept here, one line a
-// run, in a file of the running user alone (like every new file the sandbox
-// writes), also when a control file makes the run fail.
+// run, also when a control file makes the run fail. On Linux the file is the
+// running user's alone, like every new file the sandbox writes; on Windows
+// it takes the access the sandbox's folder gives.
 void KeepStashPassword(const std::vector<std::string>& args) {
   const auto password = OptionValue(args, "-S");
   if (!Has(args, "-config") || !password) return;

@@ -18,7 +18,6 @@
 
 #include "platform/files.h"
 #include "platform/syserror.h"
-#include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -265,19 +264,6 @@ TEST_F(LockFile, AHeldLockIsWaitedForABoundedTimeOnly) {
   EXPECT_EQ(pauses_, 5) << "500 ms in looks every 100 ms";
   held.reset();
   EXPECT_EQ(platform::posix::LockExclusive(target_, &second), 0);
-}
-
-// TEMP is often open to everyone: a FIFO planted as the verbose marker must
-// neither block the program nor turn verbose mode on.
-TEST(VerboseMarker, AFifoNeitherBlocksNorCounts) {
-  qxtest::TempDir temp;
-  ASSERT_EQ(::mkfifo((temp.Path() + "/qx_verbose").c_str(), 0666), 0);
-  const int status = InChild([&] {
-    ::alarm(20);  // a blocked open would otherwise hang the suite
-    ::setenv("TEMP", temp.Path().c_str(), 1);
-    return IsVerboseMode();
-  });
-  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

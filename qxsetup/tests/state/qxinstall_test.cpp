@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/tests/hostile_user.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
@@ -150,4 +151,14 @@ TEST(VerboseMode, OnlyAReadableMarkerFileTurnsItOn) {
   EXPECT_EQ(IsVerboseMode(), 1);
   ASSERT_EQ(platform::files::DeleteFile(temp.Path() + "/qx_verbose"), 0u);
   EXPECT_EQ(IsVerboseMode(), 0);  // asked afresh at every call
+}
+
+// TEMP is often open to everyone: a named pipe planted as the marker must
+// neither block the program (an open for reading would wait for a writer)
+// nor turn verbose mode on.
+TEST(VerboseMode, APlantedPipeNeitherBlocksNorCounts) {
+  qxtest::TempDir temp;
+  if (!platform::testonly::PlantPipe(temp.Path() + "/qx_verbose")) GTEST_SKIP() << "no named pipe at a file path here";
+  qxtest::ScopedEnv env("TEMP", temp.Path());
+  EXPECT_EQ(IsVerboseMode(), 0);
 }

@@ -1,7 +1,7 @@
 // One run at a time: the run lock is taken silently when it is free, and
 // otherwise the user is told why the run cannot go on. A lock file that the
 // system names (held, or not used) exists only where the machine is emulated;
-// those cases are skipped where the system root is the machine itself.
+// those cases are skipped elsewhere.
 #include "qxsetup/runlock.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/syserror.h"
 #include "platform/system.h"
+#include "platform/tests/hostile_user.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -30,13 +31,6 @@ int TakeAndRelease() { return TakeRunLock().has_value() ? 1 : 0; }
 
 class RunLockTest : public testing::Test {
  protected:
-  // The registry's lock is waited for in pauses that take no time.
-  void SetUp() override {
-    platform::files::SetLockWait(
-        {std::chrono::milliseconds(300), std::chrono::milliseconds(100), [](std::chrono::milliseconds) {}});
-  }
-  void TearDown() override { platform::files::SetLockWait({}); }
-
   qxtest::TempDir system_;
   qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
 };
@@ -67,22 +61,28 @@ TEST_F(RunLockTest, ASecondRunIsToldAnotherRunIsInProgressUntilTheFirstEnds) {
   EXPECT_EQ(qxtest::CaptureOutput(TakeAndRelease).result, 1);
 }
 
-// The emulated registry's lock must be free too, or the run would stop
-// half-way on it later; it is waited for a bounded time and then named.
-TEST_F(RunLockTest, AHeldRegistryLockIsNamed) {
-  if (platform::SystemRoot().empty()) GTEST_SKIP() << kNoLockFiles;
-  // An update of the hive that changes nothing holds the registry's lock.
-  const bool updated =
-      platform::files::UpdateLocked(system_.Path() + "/registry.reg", [&](const std::optional<std::string>&) {
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(TakeRunLock().has_value());
-        EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                    testing::HasSubstr("\"" + system_.Path() +
-                                       "/registry.reg.lock\" is held by another process.  Nothing "
-                                       "was changed"));
-        return std::optional<std::string>();
-      });
-  EXPECT_TRUE(updated);
+// Another writer holding the registry stops the run before it changes
+// anything, after a bounded wait, with a report that names the lock.
+TEST(RunLock, AHeldRegistryLockStopsTheRunNamingIt) {
+  qxtest::TempDir system;
+  qxtest::ScopedEnv root("QX_SYSTEM_ROOT", system.Path());
+  int pauses = 0;
+  platform::files::SetLockWait(
+      {std::chrono::milliseconds(300), std::chrono::milliseconds(100), [&](std::chrono::milliseconds) { ++pauses; }});
+  {
+    const platform::testonly::HeldRegistryLock held;
+    if (held.Path().empty()) {
+      platform::files::SetLockWait({});
+      GTEST_SKIP() << "no program can hold the registry here";
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TakeRunLock().has_value());
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("\"" + held.Path() + "\" is held by another process.  Nothing was changed"));
+    EXPECT_GT(pauses, 0);
+  }
+  EXPECT_TRUE(TakeRunLock().has_value()) << "free once the other writer is done";
+  platform::files::SetLockWait({});
 }
 
 TEST_F(RunLockTest, ALinkInPlaceOfTheLockFileIsNamedAndNotUsed) {
