@@ -1,4 +1,4 @@
-#include "platform/detail/capture_child.h"
+#include "platform/common/capture_child.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "platform/catalog.h"
 
-#include "platform/detail/catalog_native.h"
-#include "platform/detail/catalog_path.h"
+#include "platform/common/catalog_path.h"
+#include "platform/native/catalog_native.h"
 
 namespace platform::catalog {
 

@@ -1,7 +1,8 @@
-#include "platform/detail/catalog_path.h"
+#include "platform/common/catalog_path.h"
 
 #include "platform/catalog.h"
 #include "platform/env.h"
+#include "platform/native/catalog_native.h"
 
 namespace platform::catalog {
 

@@ -1,4 +1,4 @@
-#include "platform/detail/console_bytes.h"
+#include "platform/common/console_bytes.h"
 
 namespace platform::console::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/detail/entry_name.h"
+#include "platform/common/entry_name.h"
 
 namespace platform::folder {
 

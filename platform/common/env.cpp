@@ -1,6 +1,6 @@
 #include "platform/env.h"
 
-#include "platform/detail/env_native.h"
+#include "platform/native/env_native.h"
 
 namespace platform::env {
 

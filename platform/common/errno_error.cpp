@@ -1,4 +1,4 @@
-#include "platform/detail/errno_error.h"
+#include "platform/common/errno_error.h"
 
 #include <cerrno>
 

@@ -1,4 +1,6 @@
-#include "platform/detail/error_result.h"
+#include "platform/common/error_result.h"
+
+#include "platform/native/syserror_native.h"
 
 namespace platform::detail {
 

@@ -1,6 +1,6 @@
 // The hex form of platform/crypto.h: the same on every system.
+#include "platform/common/hex_digit.h"
 #include "platform/crypto.h"
-#include "platform/detail/hex_digit.h"
 
 namespace platform::crypto {
 namespace {

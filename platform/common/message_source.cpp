@@ -1,4 +1,4 @@
-#include "platform/detail/message_source.h"
+#include "platform/common/message_source.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/detail/msgbox_native.h"
+#include "platform/native/msgbox_native.h"
 
 namespace platform::msgbox {
 

@@ -1,8 +1,8 @@
-// Loopback TCP: the steps both systems share; detail/sockets.h holds what
+// Loopback TCP: the steps both systems share; native/sockets.h holds what
 // differs.
 #include "platform/net.h"
 
-#include "platform/detail/sockets.h"
+#include "platform/native/sockets.h"
 
 namespace platform::net {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/detail/registry_data.h"
+#include "platform/common/registry_data.h"
 
 namespace platform {
 

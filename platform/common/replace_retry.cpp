@@ -1,11 +1,11 @@
 // The injectable waits of the files facility: the retry of a refused replace
 // and the bounded wait for a held lock.
-#include "platform/detail/replace_retry.h"
+#include "platform/common/replace_retry.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "platform/detail/lock_wait.h"
+#include "platform/common/lock_wait.h"
 
 namespace platform::files {
 

@@ -1,4 +1,4 @@
-#include "platform/detail/wildcard.h"
+#include "platform/common/wildcard.h"
 
 #include <cctype>
 

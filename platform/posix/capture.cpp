@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/detail/capture_child.h"
+#include "platform/common/capture_child.h"
 #include "platform/posix/program.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"

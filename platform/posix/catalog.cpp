@@ -4,9 +4,8 @@
 #include <nl_types.h>
 #include <sys/stat.h>
 
-#include "platform/detail/catalog_native.h"
-#include "platform/detail/catalog_path.h"
-#include "platform/detail/unique_resource.h"
+#include "platform/common/unique_resource.h"
+#include "platform/native/catalog_native.h"
 #include "platform/posix/emulation/fileio.h"
 
 namespace platform::catalog {

@@ -1,6 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/detail/console_bytes.h"
+#include "platform/common/console_bytes.h"
 
 namespace platform::console {
 

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/detail/error_result.h"
-#include "platform/detail/wildcard.h"
+#include "platform/common/error_result.h"
+#include "platform/common/wildcard.h"
 #include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/unique_fd.h"

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "platform/detail/entry_name.h"
-#include "platform/detail/errno_error.h"
+#include "platform/common/entry_name.h"
+#include "platform/common/errno_error.h"
 #include "platform/files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"

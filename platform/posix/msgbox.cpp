@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/detail/msgbox_native.h"
+#include "platform/native/msgbox_native.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform::msgbox::detail {

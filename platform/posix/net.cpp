@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/detail/sockets.h"
+#include "platform/native/sockets.h"
 
 namespace platform::net::detail {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/detail/errno_error.h"
-#include "platform/detail/error_result.h"
+#include "platform/common/errno_error.h"
+#include "platform/common/error_result.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/posix/program.h"

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/detail/errno_error.h"
-#include "platform/detail/error_result.h"
+#include "platform/common/errno_error.h"
+#include "platform/native/syserror_native.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/detail/capture_child.h"
+#include "platform/common/capture_child.h"
 #include "platform/win32/handles.h"
 
 namespace platform::capture {

@@ -3,10 +3,9 @@
 
 #include <windows.h>
 
-#include "platform/detail/catalog_native.h"
-#include "platform/detail/catalog_path.h"
-#include "platform/detail/message_source.h"
+#include "platform/common/message_source.h"
 #include "platform/files.h"
+#include "platform/native/catalog_native.h"
 #include "platform/win32/text.h"
 
 namespace platform::catalog {

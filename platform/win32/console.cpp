@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/detail/console_bytes.h"
+#include "platform/common/console_bytes.h"
 #include "platform/win32/text.h"
 
 namespace platform::console {

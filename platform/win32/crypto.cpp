@@ -7,7 +7,7 @@
 
 #include <climits>
 
-#include "platform/detail/unique_resource.h"
+#include "platform/common/unique_resource.h"
 
 namespace platform::crypto {
 namespace {

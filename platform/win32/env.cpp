@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/detail/env_native.h"
+#include "platform/native/env_native.h"
 #include "platform/win32/text.h"
 
 namespace platform::env::detail {

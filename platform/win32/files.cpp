@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/detail/error_result.h"
-#include "platform/detail/lock_wait.h"
-#include "platform/detail/replace_retry.h"
+#include "platform/common/error_result.h"
+#include "platform/common/lock_wait.h"
+#include "platform/common/replace_retry.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/syserror.h"

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "platform/detail/entry_name.h"
+#include "platform/common/entry_name.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/detail/msgbox_native.h"
+#include "platform/native/msgbox_native.h"
 #include "platform/win32/text.h"
 
 namespace platform::msgbox::detail {

@@ -1,7 +1,7 @@
 // The Windows part of platform::net (common/net.cpp holds the rest).
 #include <climits>
 
-#include "platform/detail/sockets.h"
+#include "platform/native/sockets.h"
 
 namespace platform::net::detail {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/detail/error_result.h"
+#include "platform/common/error_result.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/detail/registry_data.h"
+#include "platform/common/registry_data.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"

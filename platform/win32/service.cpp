@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/detail/error_result.h"
+#include "platform/common/error_result.h"
 #include "platform/win32/handles.h"
 
 namespace platform::service {

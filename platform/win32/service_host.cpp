@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/detail/service_ending.h"
+#include "platform/common/service_ending.h"
 
 namespace platform::service {
 

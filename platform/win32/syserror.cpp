@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/detail/error_result.h"
+#include "platform/native/syserror_native.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 

@@ -10,8 +10,8 @@
 
 #include "sandbox/LedraInit/ledraargs.h"
 #include "sandbox/LedraInit/ledrastore.h"
-#include "sandbox/common/adminstore.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/adminstore.h"
+#include "sandbox/lib/sandbox.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "sandbox/common/adminstore.h"
+#include "sandbox/lib/adminstore.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {

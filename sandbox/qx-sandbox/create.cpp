@@ -12,8 +12,8 @@
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/adminstore.h"
-#include "sandbox/common/computername.h"
+#include "sandbox/lib/adminstore.h"
+#include "sandbox/lib/computername.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
-#include "sandbox/common/adminstore.h"
+#include "sandbox/lib/adminstore.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "platform/env.h"
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/computername.h"
+#include "sandbox/lib/computername.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {

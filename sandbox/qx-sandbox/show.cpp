@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 #include "sandbox/qx-sandbox/command.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "sandbox/common/sandbox.h"
-#include "sandbox/common/stanzaedit.h"
+#include "sandbox/lib/sandbox.h"
+#include "sandbox/lib/stanzaedit.h"
 
 namespace {
 

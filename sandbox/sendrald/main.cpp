@@ -4,7 +4,7 @@
 
 #include "platform/service_host.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 #include "sandbox/sendrald/server.h"
 
 int main(int argc, char** argv) {

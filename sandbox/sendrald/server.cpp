@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 
 namespace sendrald {
 

@@ -6,7 +6,7 @@
 #include "platform/capture.h"
 #include "platform/files.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "sandbox/common/adminstore.h"
+#include "sandbox/lib/adminstore.h"
 #include "tests/support/testsupport.h"
 
 namespace {

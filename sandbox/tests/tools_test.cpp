@@ -16,7 +16,7 @@
 #include "qxsetup/cmdline.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/runcmd.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "sandbox/common/adminstore.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/adminstore.h"
+#include "sandbox/lib/sandbox.h"
 
 namespace {
 

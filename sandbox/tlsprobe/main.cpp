@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/net.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/service.h"
 #include "platform/tests/stand_in_machine.h"
 #include "qxsetup/keys.h"
-#include "sandbox/common/computername.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/computername.h"
+#include "sandbox/lib/sandbox.h"
 
 namespace e2e {
 

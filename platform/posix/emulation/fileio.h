@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/detail/errno_error.h"
-#include "platform/detail/lock_wait.h"
+#include "platform/common/errno_error.h"
+#include "platform/common/lock_wait.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform::posix {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/detail/hex_digit.h"
-#include "platform/detail/registry_data.h"
+#include "platform/common/hex_digit.h"
+#include "platform/common/registry_data.h"
 
 namespace platform::posix {
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/detail/registry_data.h"
+#include "platform/common/registry_data.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/text.h"
 #include "platform/syserror.h"

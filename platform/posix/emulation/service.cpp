@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/detail/error_result.h"
-#include "platform/detail/registry_data.h"
+#include "platform/common/error_result.h"
+#include "platform/common/registry_data.h"
 #include "platform/files.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/emulation/service_channel.h"

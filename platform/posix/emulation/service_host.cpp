@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/detail/service_ending.h"
+#include "platform/common/service_ending.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/detail/errno_error.h"
+#include "platform/common/errno_error.h"
 #include "platform/files.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"

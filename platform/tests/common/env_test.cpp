@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/detail/env_native.h"
+#include "platform/native/env_native.h"
 
 namespace {
 

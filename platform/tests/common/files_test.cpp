@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/detail/wildcard.h"
+#include "platform/common/wildcard.h"
 #include "platform/syserror.h"
 #include "tests/support/testsupport.h"
 

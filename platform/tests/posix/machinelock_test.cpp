@@ -3,7 +3,6 @@
 // the run would stop half-way on it later.
 #include "platform/machinelock.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/detail/msgbox_native.h"
+#include "platform/native/msgbox_native.h"
 
 namespace {
 

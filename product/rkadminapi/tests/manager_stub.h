@@ -15,7 +15,7 @@
 #include "platform/net.h"
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
-#include "sandbox/common/adminstore.h"
+#include "sandbox/lib/adminstore.h"
 #include "tests/support/testsupport.h"
 
 class SandboxWithManager {

@@ -7,7 +7,7 @@
 
 #include "platform/net.h"
 #include "qxsetup/runcmd.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 #include "tests/support/testsupport.h"
 
 namespace {

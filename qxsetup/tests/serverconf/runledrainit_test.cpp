@@ -9,8 +9,8 @@
 
 #include "messages/msgtable.h"
 #include "platform/files.h"
-#include "sandbox/common/adminstore.h"
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/adminstore.h"
+#include "sandbox/lib/sandbox.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "messages/display.h"
+#include "messages/msgtable.h"
 #include "platform/registry.h"
+#include "platform/syserror.h"
 #include "qxsetup/keys.h"
+#include "qxsetup/register.h"
+#include "qxsetup/servicecontrol.h"
 
 namespace qxtest {
 
@@ -63,5 +68,20 @@ void ServiceSandbox::RemoveService() const {
   }
   AwaitState(std::nullopt);
 }
+
+ServiceTest::ServiceTest() {
+  win32_catopen(kCatalogName, kMessageTableCount, qx_message_table);
+  // Start waits are recorded, and take only a moment of real time.
+  SetStartWaitSleep([this](unsigned long ms) {
+    waits_.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+}
+
+ServiceTest::~ServiceTest() { SetStartWaitSleep(nullptr); }
+
+int ServiceTest::RegisterInOwnView() { return RegisterSendralService(platform::registry::View::Native); }
+
+std::string SystemText(uint32_t code) { return "  " + platform::SystemErrorText(code).value_or("?") + "\n"; }
 
 }  // namespace qxtest

@@ -5,9 +5,13 @@
 // destruction, also when a test left it running.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/service.h"
 #include "tests/support/testsupport.h"
@@ -38,5 +42,23 @@ class ServiceSandbox {
   ScopedEnv systemRoot_;
   ScopedEnv sandbox_;
 };
+
+// The fixture of the service tests: a sandbox, the built-in messages, and
+// every pause of a service wait recorded in waits_ (each takes only a moment
+// of real time).
+class ServiceTest : public ::testing::Test {
+ protected:
+  ServiceTest();
+  ~ServiceTest() override;
+
+  // The sandbox installs the product in the program's own registry view.
+  static int RegisterInOwnView();
+
+  ServiceSandbox sandbox_;
+  std::vector<unsigned long> waits_;
+};
+
+// A system error's text as PrintSystemError writes it to standard error.
+std::string SystemText(uint32_t code);
 
 }  // namespace qxtest

@@ -1,3 +1,7 @@
+// Narrow registry access: the string reader and writer, and the computer
+// name.
+#include "qxsetup/ntregistryA.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +10,6 @@
 #include "platform/registry.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
 
@@ -23,24 +26,6 @@ std::optional<std::string> ReadString(const char* key, const char* name) {
 using RegistryState = qxtest::FreshMachine;
 
 }  // namespace
-
-TEST_F(RegistryState, ConfiguredStateFoldsTheStoredText) {
-  const struct {
-    std::string stored;
-    int expected;
-  } cases[] = {
-      {"Yes", 1}, {"Working", 2}, {"No", 0}, {"Working ", 0}, {"working", 0}, {"yes", 0}, {"", 0}, {"Maybe", 0},
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored), 0u);
-    EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), c.expected) << '"' << c.stored << '"';
-  }
-}
-
-TEST_F(RegistryState, ConfiguredStateIsZeroWithoutValueOrKey) {
-  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), 0);
-  EXPECT_EQ(GetConfiguredState("SOFTWARE\\Quenmar\\No Such Component", View::Native), 0);
-}
 
 TEST_F(RegistryState, StringReaderTerminatesWhatIsStored) {
   ASSERT_EQ(registry::WriteString(qx::kServerKey, "Empty", ""), 0u);
@@ -60,16 +45,6 @@ TEST_F(RegistryState, WritersGiveOneOnSuccessAndNeverCreateTheKey) {
   EXPECT_EQ(SetConfiguredState("Working", View::Native), 0);
   EXPECT_EQ(SetRegistryStringA(qx::kServerKey, "Configured", "Yes"), 0);
   EXPECT_FALSE(registry::KeyExists(qx::kServerKey));
-}
-
-TEST_F(RegistryState, WorkingThenYesReadBack) {
-  ASSERT_EQ(SetConfiguredState("Working", View::Native), 1);
-  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), "Working\0"s);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 2);
-  ASSERT_EQ(SetConfiguredState("Yes", View::Native), 1);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 1);
-  ASSERT_EQ(SetConfiguredState("No", View::Native), 1);
-  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 0);
 }
 
 // A computer name that is empty or holds a control character counts as

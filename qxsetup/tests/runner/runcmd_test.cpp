@@ -1,3 +1,5 @@
+#include "qxsetup/runcmd.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "platform/syserror.h"
 #include "qxsetup/cmdline.h"
-#include "qxsetup/runcmd.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -5,10 +5,6 @@
 
 namespace platform::detail {
 
-// The system's last error of the calling thread as a Windows code
-// (GetLastError; on Linux errno, mapped). Read right after the failed call.
-uint32_t LastSystemError();
-
 // A call's result as an error code: 0, or the call's last error.
 uint32_t ResultOf(bool succeeded);
 

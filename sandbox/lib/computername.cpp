@@ -1,4 +1,4 @@
-#include "sandbox/common/computername.h"
+#include "sandbox/lib/computername.h"
 
 #include <optional>
 

@@ -1,15 +1,19 @@
-// The product's registry view: found by the runtime key, the own view first,
-// and then used for every product key of the run.
+// The product's registry view (found by the runtime key, the own view first,
+// and then used for every product key of the run), the installation state and
+// the verbose switch.
+#include "qxsetup/qxinstall.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/tests/hostile_user.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
-#include "qxsetup/qxinstall.h"
 #include "tests/support/testsupport.h"
 
 namespace registry = platform::registry;
@@ -21,6 +25,8 @@ namespace {
 std::optional<std::string> ReadString(const char* key, const char* name, View view) {
   return qx::TakeString(GetRegistryStringA(key, name, view));
 }
+
+using RegistryState = qxtest::FreshMachine;
 
 // Both product keys removed from both views before and after each test.
 class ProductViewTest : public ::testing::Test {
@@ -101,3 +107,58 @@ TEST_F(ProductViewTest, TheRuntimeKeyDecidesForTheServerKeyToo) {
 }
 
 TEST_F(ProductViewTest, WithoutTheRuntimeKeyTheOwnViewIsUsed) { EXPECT_EQ(FindProductView(), View::Native); }
+
+TEST_F(RegistryState, ConfiguredStateFoldsTheStoredText) {
+  const struct {
+    std::string stored;
+    int expected;
+  } cases[] = {
+      {"Yes", 1}, {"Working", 2}, {"No", 0}, {"Working ", 0}, {"working", 0}, {"yes", 0}, {"", 0}, {"Maybe", 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored), 0u);
+    EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), c.expected) << '"' << c.stored << '"';
+  }
+}
+
+TEST_F(RegistryState, ConfiguredStateIsZeroWithoutValueOrKey) {
+  EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), 0);
+  EXPECT_EQ(GetConfiguredState("SOFTWARE\\Quenmar\\No Such Component", View::Native), 0);
+}
+
+TEST_F(RegistryState, WorkingThenYesReadBack) {
+  ASSERT_EQ(SetConfiguredState("Working", View::Native), 1);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), "Working\0"s);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 2);
+  ASSERT_EQ(SetConfiguredState("Yes", View::Native), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 1);
+  ASSERT_EQ(SetConfiguredState("No", View::Native), 1);
+  EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 0);
+}
+
+TEST(VerboseMode, OnlyAReadableMarkerFileTurnsItOn) {
+  qxtest::TempDir temp;
+  {
+    qxtest::ScopedEnv unset("TEMP", std::nullopt);
+    EXPECT_EQ(IsVerboseMode(), 0);
+  }
+  qxtest::ScopedEnv env("TEMP", temp.Path());
+  EXPECT_EQ(IsVerboseMode(), 0);
+  ASSERT_EQ(platform::files::CreateDirectories(temp.Path() + "/qx_verbose"), 0u);
+  EXPECT_EQ(IsVerboseMode(), 0);  // a folder of that name cannot be opened as a file
+  ASSERT_EQ(platform::files::RemoveDirectory(temp.Path() + "/qx_verbose"), 0u);
+  temp.Write("qx_verbose", "");
+  EXPECT_EQ(IsVerboseMode(), 1);
+  ASSERT_EQ(platform::files::DeleteFile(temp.Path() + "/qx_verbose"), 0u);
+  EXPECT_EQ(IsVerboseMode(), 0);  // asked afresh at every call
+}
+
+// TEMP is often open to everyone: a named pipe planted as the marker must
+// neither block the program (an open for reading would wait for a writer)
+// nor turn verbose mode on.
+TEST(VerboseMode, APlantedPipeNeitherBlocksNorCounts) {
+  qxtest::TempDir temp;
+  if (!platform::testonly::PlantPipe(temp.Path() + "/qx_verbose")) GTEST_SKIP() << "no named pipe at a file path here";
+  qxtest::ScopedEnv env("TEMP", temp.Path());
+  EXPECT_EQ(IsVerboseMode(), 0);
+}

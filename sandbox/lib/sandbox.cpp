@@ -1,4 +1,4 @@
-#include "sandbox/common/sandbox.h"
+#include "sandbox/lib/sandbox.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,52 +1,98 @@
+// The server's installation path, and registering and deleting the server's
+// service: its properties, the waits for an old registration to go, and the
+// failures as reported.
+#include "qxsetup/register.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "messages/display.h"
-#include "messages/msgtable.h"
+#include "platform/capture.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
+#include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
 #include "qxsetup/tests/service/service_sandbox.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
-// The sandbox installs the product in the program's own registry view.
-int RegisterInOwnView() { return RegisterSendralService(platform::registry::View::Native); }
-
 using platform::service::State;
-using qxtest::ServiceSandbox;
-using testing::HasSubstr;
-
 using qxtest::Printed;
-
-std::string SystemText(uint32_t code) { return "  " + platform::SystemErrorText(code).value_or("?") + "\n"; }
+using qxtest::ServiceSandbox;
+using qxtest::ServiceTest;
+using qxtest::SystemText;
+using testing::HasSubstr;
 
 std::string StoredText(const char* name) {
   std::string data = platform::registry::ReadValue(qxtest::kServiceKey, name).value_or("");
   return data.substr(0, data.find('\0'));
 }
 
-class ServiceTest : public testing::Test {
- protected:
-  ServiceTest() {
-    win32_catopen(kCatalogName, kMessageTableCount, qx_message_table);
-    // Start waits are recorded, and take only a moment of real time.
-    SetStartWaitSleep([this](unsigned long ms) {
-      waits_.push_back(ms);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    });
-  }
-  ~ServiceTest() override { SetStartWaitSleep(nullptr); }
+constexpr const char* kKey = "SOFTWARE\\Quenmar\\QxServiceTest";
 
-  ServiceSandbox sandbox_;
-  std::vector<unsigned long> waits_;
+using qx::unique_wide_text;
+
+class GetQXPathTest : public testing::Test {
+ protected:
+  GetQXPathTest() : systemRoot_("QX_SYSTEM_ROOT", dir_.Path()) { platform::registry::CreateKey(kKey); }
+  ~GetQXPathTest() override { platform::registry::DeleteKeyTree(kKey); }
+
+  qxtest::TempDir dir_;
+  qxtest::ScopedEnv systemRoot_;
 };
+
+TEST_F(GetQXPathTest, ReturnsTheStoredTextTerminated) {
+  using platform::registry::ValueType;
+  const struct {
+    const char* name;
+    std::string stored;
+    const wchar_t* expected;
+  } cases[] = {
+      {"Path", std::string("C:\\Sendral\0", 11), L"C:\\Sendral"},
+      {"Unterminated", "D:\\Server", L"D:\\Server"},
+      {"Empty", std::string("\0", 1), L""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(platform::registry::WriteRaw(kKey, c.name, ValueType::String, c.stored), 0u);
+    const std::wstring name(c.name, c.name + std::char_traits<char>::length(c.name));
+    unique_wide_text text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
+    ASSERT_NE(text, nullptr) << c.name;
+    EXPECT_EQ(std::wstring(text.get()), c.expected) << c.name;
+  }
+}
+
+TEST_F(GetQXPathTest, GivesNullForAMissingKeyOrValue) {
+  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
+  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
+}
+
+TEST(ServiceImagePath, QuotesAPathHoldingABlank) {
+  const struct {
+    std::wstring executable;
+    std::wstring image;
+  } cases[] = {
+      {L"C:\\Sendral\\bin\\sendrald.exe", L"C:\\Sendral\\bin\\sendrald.exe"},
+      {L"C:\\Program Files\\Sendral\\bin\\sendrald.exe", L"\"C:\\Program Files\\Sendral\\bin\\sendrald.exe\""},
+      {L"/opt/hallgard sendral\\bin\\sendrald.exe", L"\"/opt/hallgard sendral\\bin\\sendrald.exe\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServiceImagePath(c.executable), c.image);
+}
+
+TEST(ServiceImagePath, QuotesAPathHoldingATabAndRefusesOneThatCannotBeQuoted) {
+  EXPECT_EQ(ServiceImagePath(L"C:\\Send\tral\\bin\\sendrald.exe"), L"\"C:\\Send\tral\\bin\\sendrald.exe\"");
+  EXPECT_EQ(ServiceImagePath(L"/srv/a\"b c/bin/sendrald.exe"), L"");
+}
 
 TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
   const Printed printed = qxtest::CaptureOutput(RegisterInOwnView);
@@ -85,63 +131,6 @@ TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
     ASSERT_FALSE(words.empty()) << "byte " << byte;
     EXPECT_EQ(words.front(), dir + "\\bin\\sendrald.exe") << "byte " << byte;
     EXPECT_EQ(words.size(), 1u) << "byte " << byte;
-  }
-}
-
-TEST_F(ServiceTest, StartsARegisteredServiceAndStopsIt) {
-  ASSERT_EQ(RegisterInOwnView(), 0);
-  EXPECT_EQ(StartSendralService(), 0);
-  EXPECT_EQ(ServiceSandbox::State(), State::Running);
-  EXPECT_EQ(StopSendralService(), 0);
-  EXPECT_TRUE(ServiceSandbox::AwaitState(State::Stopped));
-}
-
-TEST_F(ServiceTest, WaitsWhileStartPendingByTheWaitHint) {
-  const struct {
-    const char* hint;
-    unsigned long wait;
-  } cases[] = {{"0", 1000}, {"5000", 1000}, {"200000", 10000}};
-  ASSERT_EQ(RegisterInOwnView(), 0);
-  for (const auto& c : cases) {
-    waits_.clear();
-    sandbox_.Control(std::string("pending_ms=300\nwait_hint=") + c.hint + "\n");
-    EXPECT_EQ(StartSendralService(), 0) << "hint " << c.hint;
-    EXPECT_FALSE(waits_.empty()) << "hint " << c.hint;
-    for (unsigned long wait : waits_) EXPECT_EQ(wait, c.wait) << "hint " << c.hint;
-    EXPECT_EQ(StopSendralService(), 0);
-    ASSERT_TRUE(ServiceSandbox::AwaitState(State::Stopped));
-  }
-}
-
-TEST_F(ServiceTest, AServiceThatStopsDuringItsStartFailsWithoutWaiting) {
-  sandbox_.Control("stop_at_start=1\n");
-  ASSERT_EQ(RegisterInOwnView(), 0);
-  EXPECT_EQ(StartSendralService(), 1);
-  EXPECT_TRUE(waits_.empty());
-}
-
-TEST_F(ServiceTest, StartingARunningServiceFailsAtTheStartRequest) {
-  ASSERT_EQ(RegisterInOwnView(), 0);
-  ASSERT_EQ(StartSendralService(), 0);
-  const Printed printed = qxtest::CaptureOutput(StartSendralService);
-  EXPECT_EQ(printed.result, 1);
-  EXPECT_EQ(printed.out, " Service not started()....\n");
-  EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceAlreadyRunning));
-}
-
-TEST_F(ServiceTest, StartingAMissingServiceFailsAtOpeningIt) {
-  const Printed printed = qxtest::CaptureOutput(StartSendralService);
-  EXPECT_EQ(printed.result, 1);
-  EXPECT_EQ(printed.out, " Open Service Failed()....\n");
-  EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceDoesNotExist));
-}
-
-TEST_F(ServiceTest, StopAndDeleteOfAMissingServiceSucceedSilently) {
-  for (int (*operation)() : {StopSendralService, DeleteSendralService}) {
-    const Printed printed = qxtest::CaptureOutput(operation);
-    EXPECT_EQ(printed.result, 0);
-    EXPECT_EQ(printed.out, "");
-    EXPECT_EQ(printed.err, "");
   }
 }
 
@@ -264,6 +253,43 @@ TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
   EXPECT_EQ(box.icon, platform::msgbox::Icon::Information);
   EXPECT_EQ(box.buttons, platform::msgbox::Buttons::Ok);
   EXPECT_EQ(ServiceSandbox::State(), std::nullopt);
+}
+
+// Without the rights to change the machine the manager is refused (the
+// start and stop of servicecontrol alike). On Linux that is tried as an
+// unprivileged user (the tests may run as root, for whom every folder is
+// writable); where no such user can be taken on, the test is skipped.
+
+constexpr const char* kChildMarker = "operations tried without rights";
+
+// Run by the test below as an unprivileged user; never run on its own.
+TEST(ServiceWithoutRights, DISABLED_Operations) {
+  EXPECT_EQ(RegisterSendralService(platform::registry::View::Native), 1);
+  EXPECT_EQ(StartSendralService(), 1);
+  EXPECT_EQ(StopSendralService(), 1);
+  EXPECT_EQ(DeleteSendralService(), 1);
+  std::printf("%s\n", kChildMarker);
+}
+
+TEST(ServiceWithoutRights, TheManagerIsRefusedAsAccessDenied) {
+  qxtest::TempDir dir;
+  const std::string system = dir.Path() + "/system";
+  std::filesystem::create_directories(system);
+  qxtest::ScopedEnv systemRoot("QX_SYSTEM_ROOT", system);
+  const auto child =
+      platform::capture::Run("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"" + qxtest::BinDir() +
+                             "/test_qxsetup_service\" --gtest_also_run_disabled_tests "
+                             "--gtest_filter=ServiceWithoutRights.DISABLED_Operations");
+  if (!child || child->out.find(kChildMarker) == std::string::npos) {
+    GTEST_SKIP() << "cannot run as an unprivileged user here";
+  }
+  EXPECT_EQ(child->exitCode, 0u) << child->out;
+  EXPECT_THAT(child->out, HasSubstr(" DeleteService()....\n"));
+  EXPECT_THAT(child->out, HasSubstr(" Could not open SCManager()....\n"));
+  EXPECT_THAT(child->out, HasSubstr(" StopService()....\n"));
+  const std::string denied = "  " + platform::SystemErrorText(platform::kErrorAccessDenied).value_or("?") + "\n";
+  EXPECT_THAT(child->err, HasSubstr(denied));
+  EXPECT_THAT(child->out, testing::Not(HasSubstr(denied)));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sandbox/common/adminstore.h"
+#include "sandbox/lib/adminstore.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "sandbox/common/stanzaedit.h"
+#include "sandbox/lib/stanzaedit.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,0 +1,61 @@
+// The small value lookups both programs use: each gives the value as a text,
+// and an empty optional where there is none.
+#include "qxsetup/values.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/registry.h"
+#include "qxsetup/keys.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace registry = platform::registry;
+using platform::registry::View;
+
+using Values = qxtest::FreshMachine;
+
+TEST_F(Values, RegistryStringReadsTheGivenViewOnly) {
+  ASSERT_EQ(registry::WriteString(qx::kServerKey, "Path", "D:\\Sendral"), 0u);
+  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Path"), "D:\\Sendral");
+  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Missing"), std::nullopt);
+  EXPECT_EQ(qx::RegistryString("SOFTWARE\\Quenmar\\Missing", "Path"), std::nullopt);
+  if (qxtest::SeparateRegistryViews()) {
+    EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Path", View::Other), std::nullopt);
+  }
+}
+
+TEST(StanzaValue, IsAbsentWithoutAPathAFileOrAnEntry) {
+  qxtest::TempDir dir;
+  const std::string path = dir.Write("etc/rk.conf", "[manager]\nmaster-host = host1\n");
+  const std::optional<std::string> known = path;
+  EXPECT_EQ(qx::StanzaValue(path, "manager", "master-host"), "host1");
+  EXPECT_EQ(qx::StanzaValue(known, "manager", "master-host"), "host1");
+  EXPECT_EQ(qx::StanzaValue(path, "manager", "master-port"), std::nullopt);
+  EXPECT_EQ(qx::StanzaValue(path, "rkrte", "master-host"), std::nullopt);
+  EXPECT_EQ(qx::StanzaValue(dir.Path() + "/etc/absent.conf", "manager", "master-host"), std::nullopt);
+  EXPECT_EQ(qx::StanzaValue(std::optional<std::string>(), "manager", "master-host"), std::nullopt);
+}
+
+// The name goes into stanza lines and tool command lines: lower-cased, and
+// absent when it would break them.
+TEST_F(Values, ComputerNameIsLowerCasedOrAbsent) {
+  using qx::kComputerNameKey;
+  const std::optional<std::string> original = registry::ReadValue(kComputerNameKey, "ComputerName");
+  registry::CreateKey(kComputerNameKey);
+  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "Web-01"), 0u);
+  EXPECT_EQ(qx::LowerCaseComputerName(), "web-01");
+  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "WEB01\n[server]"), 0u);
+  EXPECT_EQ(qx::LowerCaseComputerName(), std::nullopt);
+  if (original) registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original);
+}
+
+TEST(ForwardSlashes, TurnsEveryBackslashAndNothingElse) {
+  EXPECT_EQ(qx::ForwardSlashes("C:\\Program Files\\Sendral/www\\"), "C:/Program Files/Sendral/www/");
+  EXPECT_EQ(qx::ForwardSlashes(""), "");
+}
+
+}  // namespace
