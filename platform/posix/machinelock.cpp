@@ -55,17 +55,17 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   noWait.limit = std::chrono::milliseconds(0);
   posix::unique_fd fd;
   int errnoValue = 0;
-  if (!Taken(posix::TakeLockFile(path, &fd, &errnoValue, noWait), errnoValue, path, true, busy, error, what)) {
-    return std::nullopt;
-  }
+  // The errno value is read only once the lock file's call has set it (an
+  // argument list would be free to read it first).
+  const posix::LockResult machine = posix::TakeLockFile(path, &fd, &errnoValue, noWait);
+  if (!Taken(machine, errnoValue, path, true, busy, error, what)) return std::nullopt;
   // Every write of the registry takes its lock. It is looked at once here,
   // so that a run that would have to wait on it stops before it changes
   // anything; later writes wait for it as always, within their bound.
   const std::string hiveLock = posix::HivePath() + ".lock";
   posix::unique_fd probe;
-  if (!Taken(posix::TakeLockFile(hiveLock, &probe, &errnoValue), errnoValue, hiveLock, false, busy, error, what)) {
-    return std::nullopt;
-  }
+  const posix::LockResult registry = posix::TakeLockFile(hiveLock, &probe, &errnoValue);
+  if (!Taken(registry, errnoValue, hiveLock, false, busy, error, what)) return std::nullopt;
   return MachineLock(std::make_unique<Impl>(Impl{std::move(fd)}));
 }
 

@@ -97,4 +97,17 @@ TEST_F(RunLockTest, ALinkInPlaceOfTheLockFileIsNamedAndNotUsed) {
                          "not used.  Nothing was changed; remove it and run again.  Exiting\n");
 }
 
+// A lock the system refuses is reported as the failed call, with the
+// system's reason.
+TEST_F(RunLockTest, ARefusedLockIsReportedWithTheSystemsReason) {
+  if (platform::SystemRoot().empty()) GTEST_SKIP() << kNoLockFiles;
+  // A system folder below a file cannot be made, whoever runs the test.
+  system_.Write("file", "");
+  qxtest::ScopedEnv below("QX_SYSTEM_ROOT", system_.Path() + "/file/system");
+  const Printed run = qxtest::CaptureOutput(TakeAndRelease);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.out, " CreateMutex()....\n");
+  EXPECT_EQ(run.err, "  " + platform::SystemErrorText(platform::kErrorPathNotFound).value_or("?") + "\n");
+}
+
 }  // namespace
