@@ -45,10 +45,9 @@ class HeldFolder {
   // Deletes the entry itself, as DeleteFile would: a file, or a link
   // whatever it leads to (never followed). A folder is refused with
   // ERROR_ACCESS_DENIED, a name Names() leaves out with
-  // ERROR_INVALID_PARAMETER; both stay untouched. An entry that is gone, or
-  // that its own handle shows outside the folder (Windows: the name led
-  // elsewhere meanwhile), gives ERROR_FILE_NOT_FOUND: it is none of the
-  // folder's.
+  // ERROR_INVALID_PARAMETER; both stay untouched, as does an entry that its
+  // own handle does not show inside the folder (ERROR_ACCESS_DENIED). An
+  // entry that is gone gives ERROR_FILE_NOT_FOUND.
   uint32_t DeleteEntry(std::string_view name) const;
 
  private:

@@ -23,9 +23,9 @@ std::optional<std::string> EntryPath(const char* directory, const char* name) {
 }
 
 // Only an entry that is there and could not be deleted waits for the
-// restart: one that is gone needs nothing, and one that the held folder does
-// not show as its own (a name it leaves out, an entry its own handle shows
-// elsewhere) must never be deleted later by its path.
+// restart: one that is gone needs nothing (its name may belong to another
+// file by then), and a name the held folder leaves out is never deleted by
+// its path.
 bool WaitsForRestart(uint32_t error) {
   return error != platform::kErrorFileNotFound && error != platform::kErrorPathNotFound &&
          error != platform::kErrorInvalidParameter;

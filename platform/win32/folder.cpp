@@ -137,7 +137,7 @@ uint32_t HeldFolder::DeleteEntry(std::string_view name) const {
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!entry) return GetLastError();
-  if (!LiesIn(entry.get(), handle_->folder.get())) return ERROR_FILE_NOT_FOUND;
+  if (!LiesIn(entry.get(), handle_->folder.get())) return ERROR_ACCESS_DENIED;
   const std::optional<DWORD> attributes = AttributesOf(entry.get());
   if (!attributes) return GetLastError();
   // A folder is never deleted as a file; a link to one is.
