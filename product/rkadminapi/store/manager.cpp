@@ -6,6 +6,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "product/rkadminapi/store/digest.h"
 
 namespace rkadmin::manager {
 namespace {
@@ -50,9 +51,7 @@ std::optional<std::string> RandomBytes(std::size_t count) {
 std::optional<std::string> Proof(const std::string& secret, const char* label, const std::vector<std::string>& fields) {
   std::vector<std::string> message{label};
   message.insert(message.end(), fields.begin(), fields.end());
-  const auto mac = platform::crypto::HmacSha256(secret, Joined(message));
-  if (!mac) return std::nullopt;
-  return platform::crypto::ToHex(*mac);
+  return platform::crypto::ToHex(digest::HmacSha256(secret, Joined(message)));
 }
 
 bool ProofHolds(const std::string& secret, const char* label, const std::vector<std::string>& fields,
@@ -75,9 +74,7 @@ std::optional<std::string> Sealed(const std::string& secret, const Nonces& nonce
   for (std::size_t i = 0; i < sealed.size(); ++i) {
     if (i % 32 == 0) {
       fields.back() = std::to_string(i / 32);
-      const auto next = platform::crypto::HmacSha256(secret, Joined(fields));
-      if (!next) return std::nullopt;
-      block = *next;
+      block = digest::HmacSha256(secret, Joined(fields));
     }
     sealed[i] = static_cast<char>(sealed[i] ^ block[i % 32]);
   }
