@@ -19,6 +19,10 @@ function(qx_add_program name description)
     add_test(NAME ${name}_imports
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${name}>
               -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_imports.cmake)
+  else()
+    # As on Windows, the compiler's runtime is part of the program: a run
+    # starts without loading and relocating the shared C++ runtime.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
 
