@@ -71,7 +71,12 @@ fresh_sandbox "$dir"
 password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 printf '%s\n' "$password" | "$bin/qx-sandbox" admin-password "$dir" >/dev/null
 keypw=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
-strace -f -tt -T -q -o "$work/trace" "$bin/znweb_config" -m "$password" -Z yes -K "$dir/ldap.kdb" -N cert -W "$keypw" -q \
+# Only the calls the split reads are stopped for (process events, the
+# manager's connections, opening and renaming files): every other call runs
+# at full speed, so that the tracing does not weigh on the programs' own code
+# in proportion to its system calls.
+strace -f -tt -T -q --seccomp-bpf -e trace=%process,connect,close,openat,rename,renameat,renameat2,unlink,unlinkat \
+  -o "$work/trace" "$bin/znweb_config" -m "$password" -Z yes -K "$dir/ldap.kdb" -N cert -W "$keypw" -q \
   >/dev/null 2>"$work/err" &
 tracer=$!
 trap 'kill "$tracer" 2>/dev/null || true; cleanup' EXIT

@@ -10,8 +10,10 @@ What belongs where, read from the trace of the program and its children:
 - tools: each child that runs rkconf.exe, tlsbind.exe, tlsprobe.exe or
   LedraInit.exe, from the program's call that made the child to the child's
   end;
-- service: from the call that made the child that becomes the service
-  (sendrald.exe) to the program's last look at the service's state;
+- service: from the program's first call on the service manager after the
+  authorization objects (the registration anew), or else the call that made
+  the first process on the way to the service (sendrald.exe, started
+  through a launcher), to the program's last look at the service's state;
 - administration library: the program's connections to the management
   server's port (connect to close: the login and the library's looks at the
   server before its calls) and its calls on the authorization database's
@@ -89,10 +91,11 @@ def main():
     main_pid = None
     first = last = None
     created = {}  # child pid -> time its creation was asked for
+    parent = {}  # child pid -> the pid that made it
     image = {}  # pid -> program it runs
     ended = {}  # pid -> time it ended
     sockets = {}  # open connection to the manager: fd -> connect time
-    admin, service_looks = [], []
+    admin, service_looks, service_touches = [], [], []
     authz = []
     for event in parse(trace_path):
         pid, start, end, name, text = event[:5]
@@ -108,6 +111,7 @@ def main():
             first = start if first is None else first
         if name in ("clone", "clone3", "fork", "vfork") and returned and returned > 0:
             created[returned] = start
+            parent[returned] = pid
         elif name == "execve" and returned == 0:
             image[pid] = text.split('"')[1] if '"' in text else text
         if pid != main_pid:
@@ -119,6 +123,7 @@ def main():
         if "authz.db" in text:
             authz.append((start, end))
         if "/services/" in text:
+            service_touches.append(start)
             service_looks.append(end)
     if authz:
         admin.append((min(s for s, _ in authz), max(e for _, e in authz)))
@@ -129,7 +134,15 @@ def main():
         if program.endswith(TOOLS):
             tools.append((made, ended.get(child, last)))
         elif program.endswith(SERVICE) and service_looks:
-            service.append((made, max(service_looks)))
+            # The service is registered anew, then started through a
+            # launcher: its start begins with the program's first call on
+            # the service manager after the authorization objects (or where
+            # it made the first process on the way to the service).
+            while parent.get(child) not in (None, main_pid) and parent[child] in created:
+                child = parent[child]
+            after_objects = max((e for _, e in authz), default=first)
+            registration = [t for t in service_touches if t > after_objects]
+            service.append((min(registration + [created[child]]), max(service_looks)))
     total = last - first
     connections = len(admin) - bool(authz)
     library = f"administration library ({connections} manager connections, {len(authz)} database calls)"
