@@ -18,7 +18,8 @@ What belongs where, read from the trace of the program and its children:
   server's port (connect to close: the login and the library's looks at the
   server before its calls) and its calls on the authorization database's
   files (from the first to the last);
-- own code: the rest of the program's run.
+- own code: the rest of the program's run, from the end of the exec that
+  loads it to its exit.
 The last line printed is "own R", R the own code's share of the run.
 """
 import re
@@ -107,8 +108,10 @@ def main():
                 last = end
             continue
         returned = event[5]
-        if pid == main_pid:
-            first = start if first is None else first
+        if pid == main_pid and first is None:
+            # The run is timed from the program's start: the exec that loads
+            # it is the system's work (and slowed most by the tracer).
+            first = end if name == "execve" else start
         if name in ("clone", "clone3", "fork", "vfork") and returned and returned > 0:
             created[returned] = start
             parent[returned] = pid
