@@ -10,8 +10,9 @@ What belongs where, read from the trace of the program and its children:
 - tools: each child that runs rkconf.exe, tlsbind.exe, tlsprobe.exe or
   LedraInit.exe, from the program's call that made the child to the child's
   end;
-- service: from the program's first call on the service manager after the
-  authorization objects (the registration anew), or else the call that made
+- service: from the program's first call on the service manager (its
+  folder) after the authorization objects (the registration anew), or else
+  the call that made
   the first process on the way to the service (sendrald.exe, started
   through a launcher), to the program's last look at the service's state;
 - administration library: the program's connections to the management
@@ -126,8 +127,9 @@ def main():
         if "authz.db" in text:
             authz.append((start, end))
         if "/services/" in text:
-            service_touches.append(start)
             service_looks.append(end)
+        if "/services" in text:
+            service_touches.append(start)
     if authz:
         admin.append((min(s for s, _ in authz), max(e for _, e in authz)))
 
