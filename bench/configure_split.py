@@ -12,9 +12,9 @@ What belongs where, read from the trace of the program and its children:
   end;
 - service: from the program's first call on the service manager (its
   folder) after the authorization objects (the registration anew), or else
-  the call that made
-  the first process on the way to the service (sendrald.exe, started
-  through a launcher), to the program's last look at the service's state;
+  the call that made the first process on the way to the service
+  (sendrald.exe, started through a launcher), to the program's last look at
+  the service's state;
 - administration library: the program's connections to the management
   server's port (connect to close: the login and the library's looks at the
   server before its calls) and its calls on the authorization database's
