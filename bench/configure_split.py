@@ -8,8 +8,9 @@ usage: configure_split.py TRACE MANAGER_PORT
 
 What belongs where, read from the trace of the program and its children:
 - tools: each child that runs rkconf.exe, tlsbind.exe, tlsprobe.exe or
-  LedraInit.exe, from the program's call that made the child to the child's
-  end;
+  LedraInit.exe, from the program's call that made the child to the
+  program's wait that collects the child's end (the program waits for the
+  tool until then);
 - service: from the program's first call on the service manager (its
   folder) after the authorization objects (the registration anew), or else
   the call that made the first process on the way to the service
@@ -94,6 +95,7 @@ def main():
     first = last = None
     created = {}  # child pid -> time its creation was asked for
     parent = {}  # child pid -> the pid that made it
+    reaped = {}  # child pid -> time the program collected its end
     image = {}  # pid -> program it runs
     ended = {}  # pid -> time it ended
     sockets = {}  # open connection to the manager: fd -> connect time
@@ -120,6 +122,8 @@ def main():
             image[pid] = text.split('"')[1] if '"' in text else text
         if pid != main_pid:
             continue
+        if name in ("wait4", "waitid") and returned and returned > 0:
+            reaped[returned] = end
         if name == "connect" and returned is not None and f"htons({port})" in text:
             sockets[text.split(",")[0]] = start
         elif name == "close" and text.split(")")[0] in sockets:
@@ -137,7 +141,7 @@ def main():
     for child, made in created.items():
         program = image.get(child, "")
         if program.endswith(TOOLS):
-            tools.append((made, ended.get(child, last)))
+            tools.append((made, max(ended.get(child, last), reaped.get(child, 0.0))))
         elif program.endswith(SERVICE) and service_looks:
             # The service is registered anew, then started through a
             # launcher: its start begins with the program's first call on
