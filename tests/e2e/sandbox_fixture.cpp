@@ -106,7 +106,12 @@ std::string Sandbox::PathOf(const std::string& relative) const { return Dir() + 
 
 platform::capture::Output Sandbox::Run(const std::string& program, const std::string& args,
                                        const std::string& input) const {
-  auto output = platform::capture::Run(Quoted(qxtest::BinDir() + "/" + program) + " " + args, input);
+  const std::string line = Quoted(qxtest::BinDir() + "/" + program) + " " + args;
+  auto output = platform::capture::Run(line, input);
+  // Wine's process creation fails now and then on a busy machine (an
+  // internal error); a second try tells that from a program that cannot
+  // start at all.
+  if (!output) output = platform::capture::Run(line, input);
   EXPECT_TRUE(output.has_value()) << program << " could not be started";
   if (!output) return platform::capture::Output{255, "", ""};
   // Text written in text mode: the same lines on every platform.
