@@ -104,9 +104,8 @@ Outcome CheckLogin(const std::string& root, const char* user, const char* passwo
   // and then sealed: a listener that took the port since learns nothing.
   if (!serverNonce) return NotGenuine(*address);
   const manager::Nonces nonces{*libraryNonce, *serverNonce};
-  const auto request = manager::LoginRequest(*secret, nonces, {user, password});
-  if (!request) return NoRandom();
-  const auto answer = platform::net::Exchange(address->host, address->port, *request, kLoginLimit);
+  const std::string request = manager::LoginRequest(*secret, nonces, {user, password});
+  const auto answer = platform::net::Exchange(address->host, address->port, request, kLoginLimit);
   if (!answer || answer->empty()) return NotAnswering(*address);
   const auto accepted = manager::CheckVerdict(*secret, nonces, *answer);
   if (!accepted) return NotGenuine(*address);

@@ -103,11 +103,10 @@ std::string ManagerConversations::Answer(const std::string& request) {
 std::string ManagerConversations::GreetingFor(const std::string& secret, const std::string& libraryNonce) {
   const auto serverNonce = rkadmin::manager::NewNonce();
   if (!serverNonce) return rkadmin::manager::kRefused;
-  const auto greeting = rkadmin::manager::Greeting(secret, {libraryNonce, *serverNonce});
-  if (!greeting) return rkadmin::manager::kRefused;
+  const std::string greeting = rkadmin::manager::Greeting(secret, {libraryNonce, *serverNonce});
   if (outstanding_.size() == kOutstandingNonces) outstanding_.pop_front();
   outstanding_.push_back(*serverNonce);
-  return *greeting;
+  return greeting;
 }
 
 std::string ManagerConversations::VerdictOn(const std::string& secret, const std::string& request) {
@@ -115,7 +114,7 @@ std::string ManagerConversations::VerdictOn(const std::string& secret, const std
   if (!attempt || !TakeNonce(attempt->nonces.server)) return rkadmin::manager::kRefused;
   const bool accepted =
       IsLoginOfAdministrator(root_, attempt->login.user) && VerifyPassword(root_, attempt->login.password);
-  return rkadmin::manager::Verdict(secret, attempt->nonces, accepted).value_or(rkadmin::manager::kRefused);
+  return rkadmin::manager::Verdict(secret, attempt->nonces, accepted);
 }
 
 bool ManagerConversations::TakeNonce(const std::string& serverNonce) {

@@ -45,7 +45,7 @@ class ManagerConversationsTest : public ::testing::Test {
 
   std::string Login(const manager::Nonces& nonces, const std::string& password,
                     const std::string& secret = std::string()) {
-    return *manager::LoginRequest(secret.empty() ? secret_ : secret, nonces, {"sec_master", password});
+    return manager::LoginRequest(secret.empty() ? secret_ : secret, nonces, {"sec_master", password});
   }
 
   qxtest::TempDir dir_;

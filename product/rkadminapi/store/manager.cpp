@@ -48,7 +48,7 @@ std::optional<std::string> RandomBytes(std::size_t count) {
 // The proof of a message: the label says which step it belongs to, so a
 // proof taken from one step is worth nothing in another. Every field is hex,
 // so the separators keep the fields apart.
-std::optional<std::string> Proof(const std::string& secret, const char* label, const std::vector<std::string>& fields) {
+std::string Proof(const std::string& secret, const char* label, const std::vector<std::string>& fields) {
   std::vector<std::string> message{label};
   message.insert(message.end(), fields.begin(), fields.end());
   return platform::crypto::ToHex(digest::HmacSha256(secret, Joined(message)));
@@ -56,8 +56,7 @@ std::optional<std::string> Proof(const std::string& secret, const char* label, c
 
 bool ProofHolds(const std::string& secret, const char* label, const std::vector<std::string>& fields,
                 const std::string& proof) {
-  const auto expected = Proof(secret, label, fields);
-  return expected && platform::crypto::ConstantTimeEqual(*expected, proof);
+  return platform::crypto::ConstantTimeEqual(Proof(secret, label, fields), proof);
 }
 
 std::vector<std::string> NonceFields(const Nonces& nonces) {
@@ -66,7 +65,7 @@ std::vector<std::string> NonceFields(const Nonces& nonces) {
 
 // The password XOR a key stream of HMAC blocks under the secret, drawn from
 // both nonces and the block's number; sealing twice gives the password back.
-std::optional<std::string> Sealed(const std::string& secret, const Nonces& nonces, const std::string& text) {
+std::string Sealed(const std::string& secret, const Nonces& nonces, const std::string& text) {
   std::string sealed = text;
   std::vector<std::string> fields = NonceFields(nonces);
   fields.emplace_back();
@@ -136,10 +135,9 @@ std::optional<std::string> ParseHelloRequest(const std::string& request) {
   return NonceFromHex(fields[1]);
 }
 
-std::optional<std::string> Greeting(const std::string& secret, const Nonces& nonces) {
-  const auto proof = Proof(secret, kGreetingVerb, NonceFields(nonces));
-  if (!proof) return std::nullopt;
-  return Joined({kGreetingVerb, platform::crypto::ToHex(nonces.server), *proof});
+std::string Greeting(const std::string& secret, const Nonces& nonces) {
+  return Joined(
+      {kGreetingVerb, platform::crypto::ToHex(nonces.server), Proof(secret, kGreetingVerb, NonceFields(nonces))});
 }
 
 std::optional<std::string> CheckGreeting(const std::string& secret, const std::string& libraryNonce,
@@ -152,16 +150,13 @@ std::optional<std::string> CheckGreeting(const std::string& secret, const std::s
   return serverNonce;
 }
 
-std::optional<std::string> LoginRequest(const std::string& secret, const Nonces& nonces, const Login& login) {
-  const auto sealed = Sealed(secret, nonces, login.password);
-  if (!sealed) return std::nullopt;
+std::string LoginRequest(const std::string& secret, const Nonces& nonces, const Login& login) {
   std::vector<std::string> fields = NonceFields(nonces);
   fields.push_back(platform::crypto::ToHex(login.user));
-  fields.push_back(platform::crypto::ToHex(*sealed));
-  const auto proof = Proof(secret, kLoginVerb, fields);
-  if (!proof) return std::nullopt;
+  fields.push_back(platform::crypto::ToHex(Sealed(secret, nonces, login.password)));
+  const std::string proof = Proof(secret, kLoginVerb, fields);
   fields.insert(fields.begin(), kLoginVerb);
-  fields.push_back(*proof);
+  fields.push_back(proof);
   return Joined(fields);
 }
 
@@ -178,16 +173,12 @@ std::optional<LoginAttempt> OpenLoginRequest(const std::string& secret, const st
   const auto sealed = platform::crypto::FromHex(fields[3]);
   if (!library || !server || !user || !sealed) return std::nullopt;
   const Nonces nonces{*library, *server};
-  auto password = Sealed(secret, nonces, *sealed);
-  if (!password) return std::nullopt;
-  return LoginAttempt{nonces, Login{*user, std::move(*password)}};
+  return LoginAttempt{nonces, Login{*user, Sealed(secret, nonces, *sealed)}};
 }
 
-std::optional<std::string> Verdict(const std::string& secret, const Nonces& nonces, bool accepted) {
+std::string Verdict(const std::string& secret, const Nonces& nonces, bool accepted) {
   const char* word = accepted ? kAcceptedVerb : kRefused;
-  const auto proof = Proof(secret, word, NonceFields(nonces));
-  if (!proof) return std::nullopt;
-  return Joined({word, *proof});
+  return Joined({word, Proof(secret, word, NonceFields(nonces))});
 }
 
 std::optional<bool> CheckVerdict(const std::string& secret, const Nonces& nonces, const std::string& verdict) {

@@ -61,8 +61,7 @@ std::string HelloRequest(const std::string& libraryNonce);
 // The server's nonce, when `greeting` proves the secret for `libraryNonce`.
 std::optional<std::string> CheckGreeting(const std::string& secret, const std::string& libraryNonce,
                                          const std::string& greeting);
-// Empty optional when the secret cannot be used.
-std::optional<std::string> LoginRequest(const std::string& secret, const Nonces& nonces, const Login& login);
+std::string LoginRequest(const std::string& secret, const Nonces& nonces, const Login& login);
 // True for accepted, false for refused; empty optional when `verdict` does
 // not prove the secret for these nonces.
 std::optional<bool> CheckVerdict(const std::string& secret, const Nonces& nonces, const std::string& verdict);
@@ -70,7 +69,7 @@ std::optional<bool> CheckVerdict(const std::string& secret, const Nonces& nonces
 // The server's side.
 // The library's nonce; empty optional when `request` is not a hello.
 std::optional<std::string> ParseHelloRequest(const std::string& request);
-std::optional<std::string> Greeting(const std::string& secret, const Nonces& nonces);
+std::string Greeting(const std::string& secret, const Nonces& nonces);
 struct LoginAttempt {
   Nonces nonces;
   Login login;
@@ -78,7 +77,7 @@ struct LoginAttempt {
 // The login a request asks for, unsealed; empty optional when it is no login
 // request or its proof does not hold. The caller checks the server's nonce.
 std::optional<LoginAttempt> OpenLoginRequest(const std::string& secret, const std::string& request);
-std::optional<std::string> Verdict(const std::string& secret, const Nonces& nonces, bool accepted);
+std::string Verdict(const std::string& secret, const Nonces& nonces, bool accepted);
 
 // What the server answers to anything it does not take (no proof).
 constexpr const char* kRefused = "refused";

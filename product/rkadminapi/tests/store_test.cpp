@@ -471,7 +471,7 @@ TEST_F(StoreTest, LoginNeverReachesAListenerThatIsNotTheManager) {
       {"greets with a secret of its own",
        [](const std::string& request) {
          const auto nonce = rkadmin::manager::ParseHelloRequest(request).value_or("");
-         return *rkadmin::manager::Greeting(std::string(32, 's'), {nonce, *rkadmin::manager::NewNonce()});
+         return rkadmin::manager::Greeting(std::string(32, 's'), {nonce, *rkadmin::manager::NewNonce()});
        },
        "cannot prove"},
       {"replays the manager's greeting", [&](const std::string&) { return genuineGreeting; }, "cannot prove"},

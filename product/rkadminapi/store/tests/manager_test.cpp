@@ -55,12 +55,12 @@ TEST(LoginRequest, CarriesAnyUserAndPasswordUnchanged) {
       {"\xc3\xa4user", "\"quoted\" \\ back\\slash"},
   };
   for (const Login& login : logins) {
-    const auto request = LoginRequest(kSecretA, kNonces, login);
-    ASSERT_TRUE(request.has_value()) << login.user;
+    const std::string request = LoginRequest(kSecretA, kNonces, login);
+    ASSERT_FALSE(request.empty()) << login.user;
     if (login.password.size() > 4) {
-      EXPECT_EQ(request->find(login.password), std::string::npos) << "sealed";
+      EXPECT_EQ(request.find(login.password), std::string::npos) << "sealed";
     }
-    const auto opened = OpenLoginRequest(kSecretA, *request);
+    const auto opened = OpenLoginRequest(kSecretA, request);
     ASSERT_TRUE(opened.has_value()) << login.user;
     EXPECT_EQ(opened->login.user, login.user);
     EXPECT_EQ(opened->login.password, login.password);
@@ -73,8 +73,8 @@ TEST(LoginRequest, CarriesAnyUserAndPasswordUnchanged) {
 // secret, changed on the way (any field), or not a login at all.
 TEST(LoginRequest, WithoutProofIsNoLogin) {
   using namespace std::string_literals;
-  const std::string genuine = *LoginRequest(kSecretA, kNonces, {"sec_master", "pw"});
-  std::vector<std::string> requests{*LoginRequest(kSecretB, kNonces, {"sec_master", "pw"}), ""s, "login"s,
+  const std::string genuine = LoginRequest(kSecretA, kNonces, {"sec_master", "pw"});
+  std::vector<std::string> requests{LoginRequest(kSecretB, kNonces, {"sec_master", "pw"}), ""s, "login"s,
                                     "login\0sec_master\0pw"s, genuine + "\0extra"s};
   for (std::size_t at = 0; at < genuine.size(); at += 7) {
     std::string changed = genuine;
@@ -87,7 +87,7 @@ TEST(LoginRequest, WithoutProofIsNoLogin) {
 }
 
 TEST(Greeting, ProvesTheSecretForTheLibrarysNonceOnly) {
-  const std::string greeting = *Greeting(kSecretA, kNonces);
+  const std::string greeting = Greeting(kSecretA, kNonces);
   EXPECT_EQ(CheckGreeting(kSecretA, kNonces.library, greeting), kNonces.server);
   EXPECT_FALSE(CheckGreeting(kSecretB, kNonces.library, greeting).has_value()) << "other secret";
   EXPECT_FALSE(CheckGreeting(kSecretA, "another-nonce-16", greeting).has_value()) << "replayed greeting";
@@ -96,13 +96,13 @@ TEST(Greeting, ProvesTheSecretForTheLibrarysNonceOnly) {
 }
 
 TEST(Verdict, TellsAcceptedFromRefusedOnlyWithItsProof) {
-  EXPECT_EQ(CheckVerdict(kSecretA, kNonces, *Verdict(kSecretA, kNonces, true)), true);
-  EXPECT_EQ(CheckVerdict(kSecretA, kNonces, *Verdict(kSecretA, kNonces, false)), false);
-  const std::string accepted = *Verdict(kSecretA, kNonces, true);
-  const std::string refused = *Verdict(kSecretA, kNonces, false);
+  EXPECT_EQ(CheckVerdict(kSecretA, kNonces, Verdict(kSecretA, kNonces, true)), true);
+  EXPECT_EQ(CheckVerdict(kSecretA, kNonces, Verdict(kSecretA, kNonces, false)), false);
+  const std::string accepted = Verdict(kSecretA, kNonces, true);
+  const std::string refused = Verdict(kSecretA, kNonces, false);
   const std::string unproved[] = {
-      *Verdict(kSecretB, kNonces, true),
-      *Verdict(kSecretA, {kNonces.library, "another-nonce-16"}, true),
+      Verdict(kSecretB, kNonces, true),
+      Verdict(kSecretA, {kNonces.library, "another-nonce-16"}, true),
       "accepted" + refused.substr(refused.find('\0')),
       "accepted",
       "refused",
