@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "config/admin_owners.h"
+#include "messages/catalog_text.h"
 #include "messages/format.h"
+#include "messages/msgtable.h"
 
 namespace {
 
@@ -101,14 +103,14 @@ class RecordedBuild {
     std::vector<std::string> names = others_;
     names.emplace_back(name_);
     if (StoreNames(record_, names)) return true;
-    sdazn_report("The unfinished object %s cannot be recorded.", name_, nullptr);
+    sdazn_report(qx::CatalogText(MSG_UNFINISHED_NOT_RECORDED), name_, nullptr);
     return false;
   }
 
   // 1, or 0 after a report when the record cannot be written.
   int End() {
     if (StoreNames(record_, others_)) return 1;
-    sdazn_report("The record of the unfinished object %s cannot be cleared.", name_, nullptr);
+    sdazn_report(qx::CatalogText(MSG_UNFINISHED_NOT_CLEARED), name_, nullptr);
     return 0;
   }
 
@@ -378,7 +380,7 @@ int sdazn_create_objects(qxadmin_context* context, const char* host, const char*
   // Every object is finished now; a name still recorded is one that no step
   // built (written by hand, or of an object this configuration no longer makes).
   if (record.Name().empty() || record.Clear()) return 1;
-  sdazn_report_text("The record of the unfinished object cannot be cleared.", nullptr);
+  sdazn_report_text(qx::CatalogText(MSG_UNFINISHED_RECORD_NOT_CLEARED), nullptr);
   return 0;
 }
 

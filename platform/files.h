@@ -32,6 +32,11 @@ unique_file Open(std::string_view path, const char* mode);
 
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+// A regular file reached without a link whose owner is the running user or
+// the system's own account: Linux the running user or root; Windows the
+// running user, SYSTEM or the Administrators group. What another local
+// account made in a folder everyone may write (TEMP) is none.
+bool IsTrustedRegularFile(std::string_view path);
 
 // True when the path itself is a link: a symbolic link (Linux), or any
 // reparse point such as a directory junction or symbolic link (Windows).

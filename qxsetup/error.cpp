@@ -4,9 +4,13 @@
 #include "platform/syserror.h"
 
 void PrintSystemError(const char* label, unsigned long code) {
-  const char* name = label != nullptr ? label : "";
   // A text with an insert names the failed call there.
-  const auto text = platform::SystemErrorText(static_cast<uint32_t>(code), name);
+  PrintSystemError(label, code, label);
+}
+
+void PrintSystemError(const char* label, unsigned long code, const char* insert) {
+  const char* name = label != nullptr ? label : "";
+  const auto text = platform::SystemErrorText(static_cast<uint32_t>(code), insert != nullptr ? insert : "");
   if (!text) return;
   qx::PrintOutput(" %s()....\n", name);
   qx::PrintError("  %s\n", text->c_str());

@@ -5,3 +5,7 @@
 // text with "  %s\n" to standard error, flushing both; prints nothing when
 // the system has no text for the code.
 void PrintSystemError(const char* label, unsigned long code);
+
+// The same, but the system's text names `insert` (the program or object the
+// failed call was about) where the label would not tell a reader what to fix.
+void PrintSystemError(const char* label, unsigned long code, const char* insert);

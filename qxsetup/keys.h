@@ -14,5 +14,6 @@ constexpr const char* kComputerNameKey = "SYSTEM\\CurrentControlSet\\Control\\Co
 constexpr const char* kComputerNameValue = "ComputerName";
 // The server's Windows service.
 constexpr const wchar_t* kServiceName = L"RKWeb";
+constexpr const char* kServiceNameA = "RKWeb";
 
 }  // namespace qx

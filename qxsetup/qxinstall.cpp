@@ -40,7 +40,9 @@ int GetConfiguredState(const char* keyPath, View registryView) {
 int IsVerboseMode(void) {
   const std::optional<std::string> temp = platform::env::Get("TEMP");
   if (!temp) return 0;
-  // Only an existing regular file counts, and it is never opened: TEMP is
-  // often open to everyone, and opening a FIFO planted there would block.
-  return platform::files::IsRegularFile(qx::Format("%s\\qx_verbose", temp->c_str())) ? 1 : 0;
+  // Only an existing regular file of this account or the system counts, and
+  // it is never read: TEMP is often open to everyone, another account's
+  // marker would stop an unattended run at a box, and opening a FIFO planted
+  // there would block.
+  return platform::files::IsTrustedRegularFile(qx::Format("%s\\qx_verbose", temp->c_str())) ? 1 : 0;
 }

@@ -5,8 +5,9 @@
 // could not be observed (the exit code untouched). A tool succeeded only when
 // RunCommand gave 1 and the exit code is 0. A 0 for a given command line has
 // always been reported on standard error by RunCommand itself, with the
-// reason: a caller adds no report of its own for a tool that never ran (and
-// no exit code for it).
+// reason and the program, but not the step: a caller that runs one program
+// for several steps names the failing one (its masked command line) and
+// adds no exit code for a tool that never ran.
 #pragma once
 
 #include <chrono>

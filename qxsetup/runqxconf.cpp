@@ -12,18 +12,18 @@ std::string_view Text(const char* text, std::string_view absent = {}) {
   return text != nullptr ? std::string_view(text) : absent;
 }
 
-// Runs one entry's command line; a failure is reported with the masked copy,
-// so a password never reaches standard error. True when the tool ran and
+// Runs one entry's command line; a failure is reported with the masked copy
+// (which names the entry), so a password never reaches standard error. True when the tool ran and
 // gave 0.
 bool RunStep(const qx::CommandLine& command) {
   unsigned long exitCode = 0;
   const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
   if (rc == 1 && exitCode == 0) return true;
-  // A tool that never ran has been reported by the runner, with the reason.
-  if (rc == 1) {
-    qx::PrintError("%s\n", command.masked.c_str());
-    qx::PrintError("rkconf.exe  rc = %d\n", rc);
-  }
+  // A tool that never ran has been reported by the runner, with the reason,
+  // but not with the entry: the command line follows, without an exit code
+  // it never had.
+  qx::PrintError("%s\n", command.masked.c_str());
+  if (rc == 1) qx::PrintError("rkconf.exe  rc = %d\n", rc);
   return false;
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/service.h"
 #include "qxsetup/error.h"
 #include "qxsetup/keys.h"
@@ -18,6 +22,17 @@ void RealSleep(unsigned long milliseconds) { std::this_thread::sleep_for(std::ch
 StartWaitSleep& Sleeper() {
   static StartWaitSleep sleeper = RealSleep;
   return sleeper;
+}
+
+// The program the service manager starts for the service: the first word of
+// its registered command line. A start that fails names it, since it is what
+// an administrator must fix ("Bad EXE format for C:\...\sendrald.exe.").
+std::string ServiceProgram() {
+  const std::string key = std::string("SYSTEM\\CurrentControlSet\\Services\\") + qx::kServiceNameA;
+  std::optional<std::string> image = platform::registry::ReadValue(key, "ImagePath");
+  if (!image) return std::string();
+  const std::vector<std::string> words = platform::process::SplitCommandLine(image->substr(0, image->find('\0')));
+  return words.empty() ? std::string() : words.front();
 }
 
 // Reads the status; prints and gives an empty optional when it cannot.
@@ -67,7 +82,7 @@ int StartSendralService() {
   }
   error = service->Start();
   if (error != 0) {
-    PrintSystemError("Service not started", error);
+    PrintSystemError("Service not started", error, ServiceProgram().c_str());
     return 1;
   }
   return AwaitRunning(*service);

@@ -26,6 +26,7 @@
 #include "qxsetup/runledrainit.h"
 #include "qxsetup/runqxconf.h"
 #include "qxsetup/servicecontrol.h"
+#include "qxsetup/unfinished.h"
 #include "qxsetup/values.h"
 #include "znweb_config/config_run.h"
 
@@ -34,26 +35,6 @@ namespace {
 constexpr const char* kAdminDn = "cn=SecurityMaster,secAuthority=Default";
 
 const char* OrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
-// The authorization objects that a configuration is building, kept in the
-// server's key beside the state, so that the next configuration finishes an
-// object an interrupted one left unfinished. An empty value records none (the
-// programs store values but never delete them).
-class RegistryUnfinishedObjectRecord : public UnfinishedObjectRecord {
- public:
-  explicit RegistryUnfinishedObjectRecord(platform::registry::View registryView) : registryView_(registryView) {}
-  std::string Name() const override {
-    return qx::RegistryString(qx::kServerKey, kValue, registryView_).value_or(std::string());
-  }
-  bool Set(const std::string& name) override {
-    return SetRegistryStringA(qx::kServerKey, kValue, name.c_str(), registryView_) == 1;
-  }
-  bool Clear() override { return Set(std::string()); }
-
- private:
-  static constexpr const char* kValue = "Unfinished";
-  platform::registry::View registryView_;
-};
 
 // The paths and names the sequence derives from the Windows registry.
 struct Sequence {
@@ -101,11 +82,10 @@ struct Sequence {
                              {{state.runtimePath}, {state.runtimeLdapConfPath}, {state.sslPort.value_or("")}});
     const int rc = RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, nullptr);
     if (rc == 1 && commandExitCode == 0) return entriesSet;
-    // A tool that never ran has been reported by the runner, with the reason.
-    if (rc == 1) {
-      qx::PrintError("%s\n", command.line.c_str());
-      qx::PrintError("rkconf.exe rc= %d\n", rc);
-    }
+    // A tool that never ran has been reported by the runner, with the reason:
+    // the command line names the step, without an exit code it never had.
+    qx::PrintError("%s\n", command.masked.c_str());
+    if (rc == 1) qx::PrintError("rkconf.exe rc= %d\n", rc);
     return false;
   }
 

@@ -28,6 +28,7 @@
 #include "qxsetup/runcmd.h"
 #include "qxsetup/runlock.h"
 #include "qxsetup/servicecontrol.h"
+#include "qxsetup/unfinished.h"
 #include "qxsetup/values.h"
 #include "znweb_unconfig/options.h"
 
@@ -278,10 +279,15 @@ void UnconfigTool::run(int argc, char** argv) {
     // gone is reported and changes nothing).
     qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0,
                    state_.registryView);
+    // A record that names an object stays: the next configuration finishes
+    // that object.
+    ForgetEmptyUnfinishedRecord(state_.registryView);
   }
 
   DeleteSendralService();
   PurgeDirectories();
+  // The removal takes the component's record of unfinished objects with it.
+  if (state_.mode == Mode::FullRemoval) RegistryUnfinishedObjectRecord(state_.registryView).Clear();
   Diagnostic("done with znweb_unconfig");
   Stop(0, CatalogAtStop::Close);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "messages/catalog_text.h"
 #include "messages/conversions.h"
 #include "messages/format.h"
@@ -54,6 +56,52 @@ TEST(CatalogConversions, CatalogTextMustReadTheSameArguments) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qx::SameConversions(c.catalog, c.fallback), c.usable) << c.catalog << " for " << c.fallback;
+  }
+}
+
+// The table's numbers run from 1 to 251, one record each, then the end
+// record: 252 records, the count the programs hand to the library.
+TEST(MessageTable, HoldsEveryNumberFromOneTo251OnceAndTheEndRecord) {
+  ASSERT_EQ(kMessageTableCount, 252);
+  for (int i = 0; i < kMessageTableCount - 1; ++i) {
+    EXPECT_EQ(qx_message_table[i].number, i + 1) << "record " << i;
+    EXPECT_NE(qx_message_table[i].text, nullptr) << "record " << i;
+  }
+  EXPECT_EQ(qx_message_table[kMessageTableCount - 1].number, 0);
+  EXPECT_EQ(qx_message_table[kMessageTableCount - 1].text, nullptr);
+}
+
+// The catalog library sees the count and the table the programs pass; it
+// accepts only the layout the product's library may rely on.
+TEST_F(Catalog, LibraryAcceptsOnlyTheProductsTableLayout) {
+  qxtest::TempDir empty;
+  qxtest::ScopedEnv path("NLSPATH", empty.Path() + "/%N");
+  std::vector<win32_msg_rec> longer(qx_message_table, qx_message_table + kMessageTableCount - 1);
+  longer.push_back({252, "one more"});
+  longer.push_back({0, nullptr});
+  std::vector<win32_msg_rec> gap(qx_message_table, qx_message_table + kMessageTableCount);
+  gap[241].number = 260;
+  std::vector<win32_msg_rec> twice(qx_message_table, qx_message_table + kMessageTableCount);
+  twice[242].number = 242;
+  std::vector<win32_msg_rec> unterminated(qx_message_table, qx_message_table + kMessageTableCount);
+  unterminated.back() = {252, "no end record"};
+  const struct {
+    const char* name;
+    int count;
+    const win32_msg_rec* table;
+    int result;
+  } cases[] = {
+      {"the programs' table", kMessageTableCount, qx_message_table, 0},
+      {"a record above 251", static_cast<int>(longer.size()), longer.data(), -1},
+      {"the right table with a larger count", kMessageTableCount + 11, longer.data(), -1},
+      {"a number moved above 251", kMessageTableCount, gap.data(), -1},
+      {"a number twice", kMessageTableCount, twice.data(), -1},
+      {"no end record", kMessageTableCount, unterminated.data(), -1},
+      {"no table", kMessageTableCount, nullptr, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(win32_catopen(kCatalogName, c.count, c.table), c.result) << c.name;
+    win32_catclose();
   }
 }
 

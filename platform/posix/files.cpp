@@ -85,6 +85,12 @@ bool IsRegularFile(std::string_view path) {
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsTrustedRegularFile(std::string_view path) {
+  struct stat info {};
+  return ::lstat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_uid == ::geteuid() || info.st_uid == 0);
+}
+
 bool IsLink(std::string_view path) {
   struct stat info {};
   return ::lstat(NativePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);

@@ -1,7 +1,6 @@
 #include "platform/machinelock.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive_store.h"
@@ -47,8 +46,7 @@ std::optional<MachineLock> MachineLock::Take(const std::string& name, bool* busy
   *busy = false;
   *error = 0;
   if (what != nullptr) what->clear();
-  std::error_code ignored;
-  std::filesystem::create_directories(SystemRoot(), ignored);
+  posix::MakeFolders(SystemRoot(), posix::kSystemFolderMode);
   const std::string path = SystemRoot() + "/" + name + ".lock";
   // The machine lock is not waited for: another run is reported at once.
   files::LockWait noWait;

@@ -19,6 +19,12 @@ bool PlantFileNamed(const std::string& folder, const std::string& name);
 // until a writer comes; false when this system has none at a file path.
 bool PlantPipe(const std::string& path);
 
+// Makes an empty regular file at `path` owned by another, unprivileged
+// account, as a local user would leave it in a shared folder; false when
+// this process may not give a file away (Linux: not root) or the system
+// does not keep the owner it was given.
+bool PlantOtherUsersFile(const std::string& path);
+
 // Holds the registry's own lock as another writer of the registry would,
 // until it goes. Linux: the lock of the emulated machine's hive; Windows
 // lets no program hold its registry, so nothing is held there.

@@ -15,6 +15,21 @@ namespace {
 // All messages of the programs live in the catalog's first set.
 constexpr int kMessageSet = 1;
 
+// The product's catalogs hold the numbers 1 to 251; a program hands over its
+// defaults for exactly those, in order, and the end record: 252 records.
+constexpr int kRecordCount = 252;
+
+// The table a program passes must have the layout the product's library may
+// rely on: a table of another size or order is refused like an unreadable
+// catalog, so that no program can pass one that only our stand-in accepts.
+bool HasProductLayout(int count, const win32_msg_rec* table) {
+  if (table == nullptr || count != kRecordCount) return false;
+  for (int i = 0; i < count - 1; ++i) {
+    if (table[i].number != i + 1 || table[i].text == nullptr) return false;
+  }
+  return table[count - 1].number == 0 && table[count - 1].text == nullptr;
+}
+
 struct OpenCatalog {
   const win32_msg_rec* table = nullptr;
   int count = 0;
@@ -43,6 +58,7 @@ extern "C" {
 int win32_catopen(const char* name, int count, const win32_msg_rec* table) {
   OpenCatalog& catalog = Current();
   catalog = OpenCatalog{};
+  if (!HasProductLayout(count, table)) return -1;
   std::optional<platform::catalog::Catalog> file;
   if (platform::catalog::Catalog::Open(name, &file) == platform::catalog::OpenStatus::Unusable) return -1;
   catalog.table = table;

@@ -14,7 +14,9 @@ typedef struct win32_msg_rec {
 } win32_msg_rec;
 
 // Opens the catalog `name` (found through the message path init_nlspath
-// prepared) with `count` records of built-in defaults. -1 when a catalog file
+// prepared) with `count` records of built-in defaults. The table holds the
+// numbers 1 to 251 in order, one record each, and the end record: `count` is
+// 252. -1 when the table has another count or layout, or a catalog file
 // exists but cannot be read or is corrupt; a missing file is no error: the
 // built-in texts are used.
 int win32_catopen(const char* name, int count, const win32_msg_rec* table);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.h"
+#include "qxsetup/keys.h"
 #include "tests/e2e/sandbox_fixture.h"
 
 namespace e2e {
@@ -36,6 +38,42 @@ TEST(AuthorizationObjects, LoginNamesTheRegistrysDomain) {
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, "\nAuthentication failed: the user name or the password is not valid.\n");
   EXPECT_EQ(sandbox.Configured(), std::nullopt);
+}
+
+// The server key holds "Unfinished" only while it names an object that a
+// configuration was building: a clean configuration deletes it, the
+// deconfiguration keeps a name (the next configuration finishes that object)
+// and deletes an empty record, and the removal deletes it whatever it holds.
+TEST(AuthorizationObjects, UnfinishedRecordExistsOnlyWhileItNamesAnObject) {
+  const struct {
+    const char* name;
+    std::optional<std::string> beforeDeconfiguration;  // as an interrupted or older run left it
+    std::optional<std::string> afterDeconfiguration;
+  } cases[] = {
+      {"clean runs", std::nullopt, std::nullopt},
+      {"an empty record", std::string(), std::nullopt},
+      {"an unfinished ACL", std::string("default-sendral"), std::string("default-sendral")},
+  };
+  for (const auto& c : cases) {
+    Sandbox sandbox;
+    const auto unfinished = [] {
+      auto raw = platform::registry::ReadValue(qx::kServerKey, "Unfinished");
+      while (raw && !raw->empty() && raw->back() == '\0') raw->pop_back();
+      return raw;
+    };
+    const auto configured = sandbox.Config(kPw + " -q");
+    ASSERT_EQ(configured.exitCode, 0u) << c.name << configured.err;
+    EXPECT_EQ(unfinished(), std::nullopt) << c.name;
+    if (c.beforeDeconfiguration) {
+      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Unfinished", *c.beforeDeconfiguration), 0u);
+    }
+    const auto deconfigured = sandbox.Unconfig("-deconfig " + kPw + " -q");
+    ASSERT_EQ(deconfigured.exitCode, 0u) << c.name << deconfigured.err;
+    EXPECT_EQ(unfinished(), c.afterDeconfiguration) << c.name;
+    const auto removed = sandbox.Unconfig("-q");
+    ASSERT_EQ(removed.exitCode, 0u) << c.name << removed.err;
+    EXPECT_EQ(unfinished(), std::nullopt) << c.name;
+  }
 }
 
 }  // namespace

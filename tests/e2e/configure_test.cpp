@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/capture.h"
 #include "platform/files.h"
@@ -242,6 +245,17 @@ void ExpectCannotStart(const std::string& err, const std::string& program, const
   EXPECT_NE(err.find(report, lineEnd), std::string::npos) << err;
 }
 
+// The line after each "cannot start" line.
+std::vector<std::string> LinesAfterCannotStart(const std::string& err) {
+  std::vector<std::string> lines;
+  for (auto at = err.find("cannot start \""); at != std::string::npos; at = err.find("cannot start \"", at + 1)) {
+    const auto next = err.find('\n', at);
+    if (next == std::string::npos) break;
+    lines.push_back(err.substr(next + 1, err.find('\n', next + 1) - next - 1));
+  }
+  return lines;
+}
+
 void RemoveFile(const Sandbox& sandbox, const std::string& relative) {
   ASSERT_EQ(platform::files::DeleteFile(sandbox.PathOf(relative)), 0u) << relative;
 }
@@ -287,6 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
                            // that never ran shows no exit code.
                            ExpectCannotStart(run.err, "sbin/rkconf.exe", "");
                            EXPECT_EQ(Count(run.err, "cannot start \""), 5u) << run.err;
+                           // Each report is followed by the entry that was not set.
+                           const std::vector<std::string> entries = LinesAfterCannotStart(run.err);
+                           EXPECT_EQ(entries.size(), 5u) << run.err;
+                           EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size())
+                               << run.err;
+                           for (const std::string& entry : entries) {
+                             EXPECT_TRUE(Contains(entry, "rkconf.exe\" -f ") && Contains(entry, " setentry ldap "))
+                                 << entry;
+                           }
                            EXPECT_FALSE(Contains(run.err, "rc = 0") || Contains(run.err, "rc= 0")) << run.err;
                            EXPECT_TRUE(s.Runs("tlsbind.exe").empty());
                          }},
@@ -367,6 +390,28 @@ TEST(ConfigureFailureDetails, ServiceThatStopsStaysRegistered) {
   sandbox.Control("sendrald.exe", "stop_at_start=1\n");
   sandbox.Config(kPw + " -q");
   EXPECT_NE(sandbox.ServiceState(), "absent");
+}
+
+// sendrald.conf is replaced whole, never written in place: a reader that
+// opened the old file before the run reads the old content through its
+// handle afterwards, whatever the run wrote (where the old file cannot be
+// replaced under the reader, the run fails and keeps it).
+TEST(ConfigureFailureDetails, SendraldConfIsReplacedNeverRewrittenInPlace) {
+  Sandbox sandbox;
+  const std::string old = "[server]\nserver-name = old\n";
+  sandbox.Write("sendral/etc/sendrald.conf", old);
+  platform::files::unique_file reader = platform::files::Open(sandbox.PathOf("sendral/etc/sendrald.conf"), "rb");
+  ASSERT_TRUE(reader);
+  const auto run = sandbox.Config(kPw + " -q");
+  EXPECT_TRUE(run.exitCode == 0u || run.exitCode == 4u) << run.exitCode << run.err;
+  std::string seen;
+  char chunk[256];
+  std::rewind(reader.get());
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, reader.get())) > 0;) seen.append(chunk, n);
+  EXPECT_EQ(seen, old) << "the old file was rewritten in place";
+  if (run.exitCode == 0u) {
+    EXPECT_NE(sandbox.Read("sendral/etc/sendrald.conf"), old);
+  }
 }
 
 TEST(ConfigureFailureDetails, UsageListingGoesToStandardOutput) {

@@ -3,9 +3,11 @@
 
 #include "platform/capture.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/service.h"
 #include "platform/tests/folder_link.h"
 #include "platform/tests/hostile_user.h"
+#include "platform/tests/stand_in_machine.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/register.h"
 #include "qxsetup/servicecontrol.h"
@@ -122,6 +124,41 @@ TEST(Unconfigure, ANameHoldingSeparatorsLeadsTheRemovalNowhereElse) {
   const auto run = sandbox.Unconfig("-q");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(platform::files::ReadAll(sandbox.PathOf("victim/important")).value_or("(missing)"), "keep me\n");
+}
+
+// A -deconfig that stops with status 2 for a missing setting has stopped
+// the service (its first change) and changed nothing else.
+TEST(Unconfigure, DeconfigureStoppedForAMissingSettingLeavesTheServiceStopped) {
+  const struct {
+    const char* missing;
+    void (*spoil)(const Sandbox&);
+  } cases[] = {
+      {"computer name",
+       [](const Sandbox&) {
+         ASSERT_EQ(platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, ""), 0u);
+       }},
+      {"LDAP host", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "host = ldap.corp.example", ""); }},
+      {"LDAP port", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "port = 389", ""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    // The machine's own name is changed only where the machine is a stand-in.
+    if (std::string(c.missing) == "computer name" && !platform::testonly::OnStandInMachine()) continue;
+    Sandbox sandbox;
+    ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
+    ASSERT_EQ(sandbox.ServiceState(), "running");
+    const std::string authorization = sandbox.Authorization();
+    const auto conf = sandbox.Read("sendral/etc/sendrald.conf");
+    c.spoil(sandbox);
+    const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
+    EXPECT_EQ(run.exitCode, 2u) << run.err;
+    const std::string state = sandbox.ServiceState();
+    EXPECT_TRUE(state == "stopped" || state == "pending") << state;
+    EXPECT_EQ(sandbox.Configured(), "Yes");
+    EXPECT_EQ(sandbox.Authorization(), authorization);
+    EXPECT_EQ(sandbox.Read("sendral/etc/sendrald.conf"), conf);
+    EXPECT_EQ(sandbox.Runs("tlsbind.exe").size(), 1u) << "the certificate was unconfigured";
+  }
 }
 
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {

@@ -94,14 +94,30 @@ std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix
   return pid;
 }
 
+bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
 bool OwnRegularFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-}  // namespace
+int MakeFolders(const std::string& path, mode_t mode) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string prefix = path.substr(0, slash);
+    if (::mkdir(prefix.c_str(), mode) == 0) {
+      // The caller's umask took bits away; only the folder made here is set.
+      if (::chmod(prefix.c_str(), mode) != 0) return errno;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+    if (slash == std::string::npos || slash + 1 == path.size()) break;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
 
 // Removes the temporary twins of `path` that killed writers of this user
 // left: their writer no longer exists and nobody holds their lock. Another
@@ -180,10 +196,38 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content, Rea
 
 namespace {
 
+constexpr mode_t kLockFileMode = 0600;
+
+LockResult OpenLockFile(const std::string& lockPath, unique_fd* fd, int* error);
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Puts a new lock file (this user's, 0600) in place of `old`, the file `fd`
+// has open, and leaves the new one's descriptor in `fd`. Another run that
+// replaced it first wins: its file is used, never replaced again.
+LockResult ReplaceLockFile(const std::string& lockPath, const struct stat& old, unique_fd* fd, int* error) {
+  std::string name = lockPath + ".new.XXXXXX";
+  unique_fd fresh(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fresh) {
+    *error = errno;
+    return LockResult::Failed;
+  }
+  struct stat named {};
+  const bool stillOld = ::lstat(lockPath.c_str(), &named) == 0 && SameFile(named, old);
+  if (::fchmod(fresh.get(), kLockFileMode) != 0 || !stillOld || ::rename(name.c_str(), lockPath.c_str()) != 0) {
+    *error = errno;
+    ::unlink(name.c_str());
+    if (!stillOld) return OpenLockFile(lockPath, fd, error);
+    return LockResult::Failed;
+  }
+  *fd = std::move(fresh);
+  return LockResult::Taken;
+}
+
 // The lock file, opened for writing (flock works on any descriptor, so one
 // that others may open for reading would be theirs to hold as well).
 LockResult OpenLockFile(const std::string& lockPath, unique_fd* fd, int* error) {
-  *fd = unique_fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  *fd = unique_fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kLockFileMode));
   if (!*fd) {
     *error = errno;
     return errno == ELOOP ? LockResult::Untrusted : LockResult::Failed;
@@ -194,9 +238,17 @@ LockResult OpenLockFile(const std::string& lockPath, unique_fd* fd, int* error) 
     return LockResult::Failed;
   }
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return LockResult::Untrusted;
-  // A lock file left by an older run may still be open to others.
-  if ((info.st_mode & 07777) != 0600) ::fchmod(fd->get(), 0600);
+  // A lock file an older run left with other modes may already be open to
+  // others; a new mode would not close their descriptors, a new file does.
+  if ((info.st_mode & 07777) != kLockFileMode) return ReplaceLockFile(lockPath, info, fd, error);
   return LockResult::Taken;
+}
+
+// Whether `path` still names the file `fd` has open.
+bool StillNamed(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameFile(named, open);
 }
 
 bool TryLock(int fd, int* error) {
@@ -215,8 +267,13 @@ LockResult TakeLockFile(const std::string& lockPath, unique_fd* lock, int* error
   if (const LockResult opened = OpenLockFile(lockPath, &fd, error); opened != LockResult::Taken) return opened;
   using files::detail::LockTry;
   const LockTry result = files::detail::TryWithinLimit(wait, [&] {
-    if (TryLock(fd.get(), error)) return LockTry::Taken;
-    return *error == EWOULDBLOCK ? LockTry::Held : LockTry::Failed;
+    if (!TryLock(fd.get(), error)) return *error == EWOULDBLOCK ? LockTry::Held : LockTry::Failed;
+    // A lock on a file another run has just replaced locks nobody out: the
+    // file the name leads to now is the lock.
+    if (StillNamed(lockPath, fd.get())) return LockTry::Taken;
+    const LockResult reopened = OpenLockFile(lockPath, &fd, error);
+    if (reopened != LockResult::Taken) return LockTry::Failed;
+    return TryLock(fd.get(), error) && StillNamed(lockPath, fd.get()) ? LockTry::Taken : LockTry::Held;
   });
   if (result == LockTry::Failed) return LockResult::Failed;
   if (result == LockTry::Held) {

@@ -3,6 +3,8 @@
 // facility and the registry hive share.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,18 @@ int ReplaceFileAtomically(const std::string& path, std::string_view content, Rea
 // left: their writer no longer exists and nobody holds their lock.
 void RemoveStaleTemporaries(const std::string& path);
 
+// Whether the descriptor is a regular file owned by this user.
+bool OwnRegularFile(int fd);
+
+// The mode of the emulated machine's folders (the system folder, the service
+// manager's folders): only their owner writes them.
+constexpr mode_t kSystemFolderMode = 0755;
+
+// Makes the folder and its missing parents with exactly `mode`, whatever the
+// caller's umask; folders that exist are left as they are. 0 or an errno
+// value (ENOTDIR when something else is at the name).
+int MakeFolders(const std::string& path, mode_t mode);
+
 // Why TakeLockFile did not give the lock.
 enum class LockResult {
   Taken,
@@ -53,8 +67,9 @@ enum class LockResult {
 // Takes an exclusive lock on the lock file at `lockPath`, created 0600 when
 // missing and opened without following a link. Only a regular file owned by
 // this user is used (one that others could open would let them hold the
-// lock). A held lock is waited for as `wait` says, never without a limit.
-// The lock lasts until the descriptor in `lock` closes.
+// lock); one of this user with other modes (an older version's) is replaced
+// by a new file, so that descriptors others opened on it lock nothing. A held lock is waited for as `wait` says, never
+// without a limit. The lock lasts until the descriptor in `lock` closes.
 LockResult TakeLockFile(const std::string& lockPath, unique_fd* lock, int* error,
                         const files::LockWait& wait = files::detail::CurrentLockWait());
 

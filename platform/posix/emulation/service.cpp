@@ -12,6 +12,7 @@
 #include "platform/common/error_result.h"
 #include "platform/common/registry_data.h"
 #include "platform/files.h"
+#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive_store.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/emulation/service_launch.h"
@@ -105,7 +106,9 @@ struct Service::Impl {
 std::optional<Manager> Manager::Open(uint32_t* error) {
   const std::string root = platform::SystemRoot();
   std::error_code ec;
-  const bool usable = fs::exists(root, ec) ? access(root.c_str(), W_OK) == 0 : fs::create_directories(root, ec);
+  const bool usable = fs::exists(root, ec)
+                          ? access(root.c_str(), W_OK) == 0
+                          : platform::posix::MakeFolders(root, platform::posix::kSystemFolderMode) == 0;
   if (!usable) {
     // Changing services needs the rights to change the machine.
     SetError(error, kErrorAccessDenied);
@@ -159,8 +162,7 @@ uint32_t Service::Start() {
   if (MarkedForDeletion(impl_->dir)) return kErrorServiceMarkedForDelete;
   std::optional<std::string> image = ImagePath(impl_->name);
   if (!image) return kErrorServiceDoesNotExist;
-  std::error_code ec;
-  fs::create_directories(impl_->dir, ec);
+  platform::posix::MakeFolders(impl_->dir, platform::posix::kSystemFolderMode);
   return posix::LaunchService(impl_->dir, *image, kServiceTimeout);
 }
 
@@ -174,7 +176,8 @@ uint32_t Service::Stop() {
   const ChannelStatus before = CurrentStatus(impl_->dir);
   if (before.status.state == State::Stopped) return kErrorServiceNotActive;
   if (!before.status.acceptsStop || before.pid <= 0) return kErrorServiceCannotAcceptCtrl;
-  if (kill(before.pid, SIGTERM) != 0) return kErrorServiceNotActive;
+  // The status names the process; only the service's own is signalled.
+  if (posix::SignalServiceProcess(impl_->dir, before.pid, SIGTERM) != 0) return kErrorServiceNotActive;
   const bool handled = AwaitService(impl_->dir, [&] {
     std::optional<ChannelStatus> now = posix::ReadChannelStatus(impl_->dir);
     return now && now->controlsHandled != before.controlsHandled;

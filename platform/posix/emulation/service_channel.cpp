@@ -1,15 +1,21 @@
 #include "platform/posix/emulation/service_channel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cwctype>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/text.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/registry.h"
@@ -69,11 +75,51 @@ bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status) {
   return platform::files::WriteAtomically(dir + "/status", out.str());
 }
 
+namespace {
+
+// The service's lock file, opened without waiting and never through a link;
+// empty when it is missing or no regular file.
+platform::posix::unique_fd OpenLock(const std::string& dir) {
+  int error = 0;
+  return platform::posix::OpenRegularFile(dir + "/lock", O_RDONLY | O_NOFOLLOW, &error);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the process keeps a descriptor of the file `lock` describes open.
+bool HoldsOpen(pid_t pid, const struct stat& lock) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const platform::posix::unique_dir dir(opendir(fds.c_str()));
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir.get())) {
+    struct stat info {};
+    if (entry->d_name[0] != '.' && stat((fds + "/" + entry->d_name).c_str(), &info) == 0 && SameFile(info, lock)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ProcessAlive(const std::string& dir) {
   // Closing the descriptor also drops the lock if we just took it.
-  const platform::posix::unique_fd fd(open((dir + "/lock").c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::posix::unique_fd fd = OpenLock(dir);
   if (!fd) return false;
   return flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+}
+
+int SignalServiceProcess(const std::string& dir, pid_t pid, int signal) {
+  if (pid <= 0) return ESRCH;
+  const platform::posix::unique_fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  // Without pidfds (an old kernel, or a filter that refuses the call) the
+  // check and the signal go by the id.
+  if (!pidfd && errno != ENOSYS && errno != EPERM) return ESRCH;
+  const platform::posix::unique_fd lock = OpenLock(dir);
+  struct stat info {};
+  if (!lock || fstat(lock.get(), &info) != 0 || !HoldsOpen(pid, info)) return ESRCH;
+  const long sent = pidfd ? syscall(SYS_pidfd_send_signal, pidfd.get(), signal, nullptr, 0) : kill(pid, signal);
+  return sent == 0 ? 0 : errno;
 }
 
 bool MarkedForDeletion(const std::string& dir) {

@@ -45,8 +45,17 @@ std::string RunStateDir(const std::wstring& name);
 std::optional<ChannelStatus> ReadChannelStatus(const std::string& dir);
 bool WriteChannelStatus(const std::string& dir, const ChannelStatus& status);
 
-// Whether a process holds the service's lock.
+// Whether a process holds the service's lock. A lock path that is no regular
+// file (a FIFO someone put there) holds no process and is never waited on.
 bool ProcessAlive(const std::string& dir);
+
+// Sends `signal` to the process the status names, only when it is the
+// service's own process: it keeps the service's lock file open for as long as
+// it lives, which no process of another account can (the file is the
+// manager's, mode 0600). 0, or ESRCH when the process is not the service's or
+// is gone; the process is pinned (pidfd) from the check to the signal, so a
+// reused process id is never signalled.
+int SignalServiceProcess(const std::string& dir, pid_t pid, int signal);
 
 // The file in the run-state folder that marks a service deleted while its
 // process still ran; the deletion completes once the process has ended.

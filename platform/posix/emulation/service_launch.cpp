@@ -16,6 +16,7 @@
 
 #include "platform/common/errno_error.h"
 #include "platform/files.h"
+#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
@@ -157,8 +158,10 @@ uint32_t LaunchService(const std::string& dir, const std::string& commandLine, s
   const std::vector<std::string> words = platform::process::SplitCommandLine(commandLine);
   if (words.empty() || words.front().empty()) return kErrorPathNotFound;
 
-  unique_fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return kErrorAccessDenied;
+  // Only a regular file of the manager's account is the service's lock: a
+  // FIFO there must not hold the start, nor a file others could open.
+  unique_fd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!lock || !platform::posix::OwnRegularFile(lock.get())) return kErrorAccessDenied;
   if (!TakeLock(dir, lock.get(), timeout)) return kErrorServiceAlreadyRunning;
 
   ChannelStatus starting;

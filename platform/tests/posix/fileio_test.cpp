@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -239,6 +240,31 @@ TEST_F(LockFile, IsCreatedForItsOwnerAloneAndAnOldWideOneIsNarrowed) {
   ASSERT_EQ(platform::posix::LockExclusive(target_, &lock), 0);
   EXPECT_EQ(ModeOf(lockPath_), 0600u);
   ::umask(oldMask);
+}
+
+// A lock file an older version left open to others may already be open in
+// another account's process, which could hold its lock for ever: it is
+// replaced by a new file, so that those descriptors lock nothing.
+TEST_F(LockFile, AnOldWideOneIsReplacedSoThatDescriptorsOpenOnItLockNothing) {
+  for (const mode_t wide : {0644, 0666, 0640, 0604}) {
+    SCOPED_TRACE(wide);
+    ::unlink(lockPath_.c_str());
+    ::close(::open(lockPath_.c_str(), O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::chmod(lockPath_.c_str(), wide), 0);
+    const platform::posix::unique_fd others(::open(lockPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(others);
+    ASSERT_EQ(::flock(others.get(), LOCK_EX | LOCK_NB), 0);
+    struct stat old {};
+    ASSERT_EQ(::fstat(others.get(), &old), 0);
+
+    platform::posix::unique_fd lock;
+    EXPECT_EQ(platform::posix::LockExclusive(target_, &lock), 0);
+    struct stat now {};
+    ASSERT_EQ(::lstat(lockPath_.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino) << "the old file is still the lock";
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
+    EXPECT_EQ(pauses_, 0);
+  }
 }
 
 TEST_F(LockFile, ALinkOrAnotherUsersFileIsRefusedAndNothingIsCreatedThroughIt) {

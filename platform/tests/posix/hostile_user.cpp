@@ -20,6 +20,12 @@ bool PlantFileNamed(const std::string& folder, const std::string& name) {
 
 bool PlantPipe(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
 
+bool PlantOtherUsersFile(const std::string& path) {
+  constexpr uid_t kNobody = 65534;
+  const posix::unique_fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  return file && ::fchown(file.get(), kNobody, kNobody) == 0;
+}
+
 HeldRegistryLock::HeldRegistryLock() {
   const char* root = std::getenv("QX_SYSTEM_ROOT");
   if (root == nullptr) return;

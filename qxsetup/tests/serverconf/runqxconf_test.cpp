@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/syserror.h"
@@ -73,14 +75,42 @@ TEST_F(ServerEntriesTest, FailingPasswordStepShowsOnlyTheMask) {
 }
 
 // A tool that never ran is reported once, by the runner, and never with an
-// exit code ("rc = 0" would read like success).
-TEST_F(ServerEntriesTest, MissingToolFailsEveryStep) {
+// exit code ("rc = 0" would read like success); the step's masked command
+// line follows, so that each report names the entry that was not set.
+TEST_F(ServerEntriesTest, MissingToolFailsEveryStepAndNamesIt) {
   const std::string nowhere = sandbox_ + "/nowhere";
-  const Output output = qxtest::CaptureOutput([&] { return DisableLdapSsl(nowhere.c_str(), conf_.c_str()); });
-  EXPECT_EQ(output.result, 1);
   const std::string reason = platform::SystemErrorText(platform::kErrorFileNotFound).value_or("");
-  EXPECT_EQ(output.err,
-            "cannot start \"" + nowhere + "/sbin/rkconf.exe\": " + reason.substr(0, reason.size() - 2) + "\n");
+  const std::string cannotStart =
+      "cannot start \"" + nowhere + "/sbin/rkconf.exe\": " + reason.substr(0, reason.size() - 2) + "\n";
+  const auto entryLine = [&](const std::string& tail) {
+    return "\"" + nowhere + "/sbin/rkconf.exe\" -f \"" + conf_ + "\" setentry " + tail + "\n";
+  };
+  const struct {
+    const char* group;
+    std::function<int()> run;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"ssl off", [&] { return DisableLdapSsl(nowhere.c_str(), conf_.c_str()); }, {"ldap ssl-enabled no"}},
+      {"ssl on",
+       [&] { return EnableLdapSsl(nowhere.c_str(), conf_.c_str(), "C:/k.kdb", "L", kKeyPassword); },
+       {"ldap ssl-enabled yes", "ldap ssl-keyfile \"C:/k.kdb\" ", "ldap ssl-keyfile-dn \"L\"",
+        "ldap ssl-keyfile-pwd ******"}},
+      {"server",
+       [&] {
+         return RunServerEntries(nowhere.c_str(), server_.c_str(), docRoot_.c_str(), 1, "80", 1, "443", conf_.c_str());
+       },
+       {"server http yes", "server http-port 80", "server https yes", "server https-port 443",
+        "content doc-root \"" + docRoot_ + "\"", "server server-root \"" + server_ + "/www\"",
+        "ldap ldap-server-config \"" + nowhere + "/etc/ldap.conf\""}},
+  };
+  for (const auto& c : cases) {
+    const Output output = qxtest::CaptureOutput(c.run);
+    EXPECT_EQ(output.result, 1) << c.group;
+    std::string expected;
+    for (const std::string& entry : c.entries) expected += cannotStart + entryLine(entry);
+    EXPECT_EQ(output.err, expected) << c.group;
+    EXPECT_EQ(output.err.find(kKeyPassword), std::string::npos) << c.group;
+  }
 }
 
 }  // namespace

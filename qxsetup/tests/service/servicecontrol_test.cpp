@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/syserror.h"
 #include "qxsetup/register.h"
 #include "qxsetup/tests/service/service_sandbox.h"
@@ -91,6 +92,20 @@ TEST_F(ServiceTest, StartingARunningServiceFailsAtTheStartRequest) {
   EXPECT_EQ(printed.result, 1);
   EXPECT_EQ(printed.out, " Service not started()....\n");
   EXPECT_EQ(printed.err, SystemText(platform::kErrorServiceAlreadyRunning));
+}
+
+// The system's text names the service's program, which is what the
+// administrator must fix, never the call's label.
+TEST_F(ServiceTest, AProgramThatIsNoProgramIsNamedWhenTheStartFails) {
+  ASSERT_EQ(RegisterInOwnView(), 0);
+  const std::string program = sandbox_.ServerDir() + "\\bin\\sendrald.exe";
+  ASSERT_TRUE(platform::files::WriteAtomically(program, "not a program\n"));
+  const Printed printed = qxtest::CaptureOutput(StartSendralService);
+  EXPECT_EQ(printed.result, 1);
+  EXPECT_EQ(printed.out, " Service not started()....\n");
+  EXPECT_EQ(printed.err, "  " + platform::SystemErrorText(platform::kErrorBadExeFormat, program).value_or("?") + "\n");
+  EXPECT_NE(printed.err.find(program), std::string::npos) << printed.err;
+  EXPECT_EQ(printed.err.find("Service not started"), std::string::npos) << printed.err;
 }
 
 TEST_F(ServiceTest, StartingAMissingServiceFailsAtOpeningIt) {

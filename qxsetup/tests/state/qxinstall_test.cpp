@@ -153,6 +153,17 @@ TEST(VerboseMode, OnlyAReadableMarkerFileTurnsItOn) {
   EXPECT_EQ(IsVerboseMode(), 0);  // asked afresh at every call
 }
 
+// TEMP is often open to everyone: a marker another account left there (or a
+// link to one) must not stop an unattended run at a box.
+TEST(VerboseMode, OnlyAMarkerOfThisAccountOrTheSystemCounts) {
+  qxtest::TempDir temp;
+  qxtest::ScopedEnv env("TEMP", temp.Path());
+  if (!platform::testonly::PlantOtherUsersFile(temp.Path() + "/qx_verbose")) {
+    GTEST_SKIP() << "this process cannot give a file to another account";
+  }
+  EXPECT_EQ(IsVerboseMode(), 0);
+}
+
 // TEMP is often open to everyone: a named pipe planted as the marker must
 // neither block the program (an open for reading would wait for a writer)
 // nor turn verbose mode on.
