@@ -17,9 +17,11 @@
 
 #include "platform/common/error_result.h"
 #include "platform/common/lock_wait.h"
+#include "platform/common/pending_deletes.h"
 #include "platform/common/replace_retry.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -286,14 +288,42 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   return names;
 }
 
-uint32_t DeleteOnRestart(std::string_view path) {
-  return OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
+namespace {
+
+// How Windows lists a path for the restart: MoveFileExW records its full
+// path, in which letter case does not count.
+std::string PendingForm(const std::string& path) {
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  if (!wide) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  CharUpperBuffW(full.data(), length);
+  return win32::Narrow(full).value_or(path);
 }
 
+// The paths PendingFileRenameOperations asks to delete now.
+std::vector<std::string> PendingDeletionsNow() {
+  const auto operations = registry::ReadMultiString(detail::kSessionManagerKey, detail::kPendingRenames);
+  return operations ? detail::PendingDeletions(*operations) : std::vector<std::string>();
+}
+
+}  // namespace
+
+uint32_t DeleteOnRestart(std::string_view path) { return DeleteOnRestart(std::vector<std::string>{std::string(path)}); }
+
+// Each MoveFileExW appends to the list whatever it holds already, so only
+// the paths it does not ask to delete yet are asked for.
 uint32_t DeleteOnRestart(const std::vector<std::string>& paths) {
   uint32_t first = kErrorSuccess;
-  for (const std::string& path : paths) {
-    const uint32_t result = DeleteOnRestart(std::string_view(path));
+  for (const std::string& path : detail::NotYetPending(paths, PendingDeletionsNow(), PendingForm)) {
+    const uint32_t result =
+        OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
     if (first == kErrorSuccess) first = result;
   }
   return first;
