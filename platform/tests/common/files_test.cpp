@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include "platform/common/wildcard.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
+#include "platform/tests/folder_link.h"
 #include "tests/support/testsupport.h"
 
 namespace files = platform::files;
@@ -160,6 +162,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartListCase{
                           "ARenameIsNoDeletion", {{"renamed"}, {"renamed", "a"}}, {{"renamed", 1}, {"a", 1}}}),
     [](const ::testing::TestParamInfo<RestartListCase>& info) { return std::string(info.param.name); });
+
+// A writer killed while it replaces a file leaves its temporary file beside
+// it. The next write of that file removes it, on every system; a link of
+// such a name leads nowhere: what it leads to stays whole.
+class KilledWriterTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The entries beside the target whose names begin with its name and ".tmp".
+  std::vector<std::string> Temporaries() const {
+    return files::List(dir_.Path() + "/" + kName + ".tmp*").value_or(std::vector<std::string>{});
+  }
+
+  // Starts a writer and kills it while a temporary file lies beside the
+  // target; the names left, or none when no kill caught one in a few tries.
+  std::vector<std::string> KillAWriterMidway() const {
+    const std::string line =
+        "\"" + qxtest::BinDir() + "/qx-file-writer\" \"" + Target() + "\" 4000000" + (GetParam() ? " secret" : "");
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      auto writer = platform::process::Process::Start(line);
+      if (!writer) return {};
+      // Waits on the writer itself between looks, boundedly.
+      for (int look = 0; look < 1000 && Temporaries().empty(); ++look) {
+        if (writer->Wait(std::chrono::milliseconds(10)) != platform::process::WaitResult::Running) return {};
+      }
+      writer->Terminate();
+      writer->Wait(std::chrono::seconds(30));
+      if (const auto left = Temporaries(); !left.empty()) return left;
+    }
+    return {};
+  }
+
+  std::string Target() const { return dir_.Path() + "/" + kName; }
+
+  static constexpr const char* kName = "sendrald.conf";
+  qxtest::TempDir dir_;
+};
+
+TEST_P(KilledWriterTest, TheNextWriteLeavesNoTemporaryFile) {
+  const bool secret = GetParam();
+  const std::vector<std::string> left = KillAWriterMidway();
+  ASSERT_FALSE(left.empty()) << "no kill left a temporary file";
+  // A folder link named as one more temporary file of the killed writer.
+  const std::string precious = dir_.Write("precious/keep", "k");
+  platform::testonly::FolderLinks links;
+  const std::string lookAlike = dir_.Path() + "/" + left.front() + "1";
+  const bool linked = links.Make(dir_.Path() + "/precious", lookAlike);
+
+  ASSERT_TRUE(secret ? files::WriteSecretAtomically(Target(), "fresh\n") : files::WriteAtomically(Target(), "fresh\n"));
+
+  std::vector<std::string> remaining = Temporaries();
+  if (linked) remaining.erase(std::remove(remaining.begin(), remaining.end(), left.front() + "1"), remaining.end());
+  EXPECT_EQ(remaining, std::vector<std::string>{});
+  EXPECT_EQ(files::ReadAll(Target()), "fresh\n");
+  EXPECT_EQ(files::ReadAll(precious), "k");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWriterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Secret" : "Plain");
+                         });
 
 TEST(Files, SelfDirectoryHoldsTheRunningProgram) { EXPECT_TRUE(files::IsDirectory(files::SelfDirectory())); }
 
