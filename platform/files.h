@@ -61,7 +61,11 @@ std::optional<std::vector<std::string>> List(std::string_view pattern);
 
 // MoveFileEx(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): asks for the path to be
 // deleted when the machine next restarts. Linux records it where Windows does:
-// the PendingFileRenameOperations value of the Session Manager key.
+// the PendingFileRenameOperations value of the Session Manager key. A path
+// that list already asks to delete is not asked for again (Windows would add
+// it once more at every call; the same path in another letter case or with
+// other separators counts as the same there), so repeated purges of what
+// cannot be deleted leave the list as the first one left it.
 uint32_t DeleteOnRestart(std::string_view path);
 // The same for several paths, recorded in their order. Linux records them
 // all with one change of the hive, however many they are; Windows asks for

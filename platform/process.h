@@ -42,6 +42,14 @@ struct StartOptions {
   // session of its own and so no controlling terminal; Windows starts every
   // child without a console window already.
   bool withoutTerminal = false;
+  // A child that must not outlive this program, however the program ends
+  // (killed included): Windows puts it, created suspended, into a job that
+  // ends everything in it when the program's handle to the job goes, then
+  // lets it run; Linux has it killed when the thread that started it ends
+  // (so start it from a thread that lives as long as the child matters).
+  // A child that cannot be bound so is not started. Ignored for detached
+  // processes, which are meant to outlive their starter.
+  bool endsWithParent = false;
 };
 
 enum class WaitResult { Ended, Running, Failed };
@@ -72,6 +80,13 @@ class Process {
   // non-zero code (128 + the signal number).
   std::optional<uint32_t> ExitCode();
 
+  // Ends the process at once, as a kill does (TerminateProcess / SIGKILL):
+  // it gets no chance to clean up. False when it could not be asked to end.
+  bool Terminate();
+
+  // The process's id, as the system's process list shows it.
+  uint32_t Id() const;
+
   struct Impl;
 
  private:
@@ -96,5 +111,12 @@ void HideArguments(int argc, char** argv, const std::vector<int>& indexes);
 
 // The running process's id (GetCurrentProcessId / getpid).
 uint32_t CurrentProcessId();
+
+// Waits at most `limit` for the process with the given id, which need not
+// be a child of this one, to end: Ended as soon as it has ended or when no
+// process has that id, Running when it still runs after `limit`, Failed
+// when the system cannot tell. A process that ended but was not yet
+// collected by its parent counts as ended.
+WaitResult WaitForProcessId(uint32_t id, std::chrono::milliseconds limit);
 
 }  // namespace platform::process

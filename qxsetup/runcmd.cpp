@@ -49,6 +49,10 @@ platform::process::StartOptions OptionsFor(const platform::process::StreamHandle
                                            const platform::process::StreamHandle* out,
                                            const platform::process::StreamHandle* err) {
   platform::process::StartOptions options;
+  // A run that is killed (a hanging tool is the usual reason) takes its tool
+  // along: a tool left running would go on changing the machine beside the
+  // recovery.
+  options.endsWithParent = true;
   if (in != nullptr) options.in = *in;
   if (out != nullptr) options.out = *out;
   if (err != nullptr) options.err = *err;

@@ -17,7 +17,8 @@
 
 // Runs the command line without a console window, with the parent's
 // environment and current directory, and waits for the tool without a time
-// limit. Absent handles mean the parent's own. In verbose mode a diagnostic
+// limit. The tool never outlives the program: when the program ends before
+// it (killed, say), the system ends the tool. Absent handles mean the parent's own. In verbose mode a diagnostic
 // box shows the display text (or, without one, the command line) under the
 // exit status; a caller whose line holds a password passes its masked copy.
 // A tool that cannot be started is reported as message 237 ("cannot start

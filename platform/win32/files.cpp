@@ -20,9 +20,11 @@
 
 #include "platform/common/error_result.h"
 #include "platform/common/lock_wait.h"
+#include "platform/common/pending_deletes.h"
 #include "platform/common/replace_retry.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -195,6 +197,103 @@ void DeleteTemporary(const std::wstring& temporary) {
   if (!temporary.empty()) DeleteFileW(temporary.c_str());
 }
 
+// The process id in the name of one of the temporary files of a replace
+// of the file named `base` ("<base>.tmp<id>.<random digits>", as
+// CreateTemporaryBeside names them); an empty optional for any other name.
+std::optional<DWORD> WriterOfTemporary(std::wstring_view name, std::wstring_view base) {
+  const std::wstring prefix = std::wstring(base) + L".tmp";
+  if (name.size() <= prefix.size() || CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.data(),
+                                                           static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL) {
+    return std::nullopt;
+  }
+  name.remove_prefix(prefix.size());
+  const auto dot = name.find(L'.');
+  if (dot == 0 || dot == std::wstring_view::npos || dot > 10 || dot + 1 == name.size()) return std::nullopt;
+  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  if (!std::all_of(name.begin(), name.end(), [&](wchar_t c) { return c == L'.' || isDigit(c); }) ||
+      name.find(L'.', dot + 1) != std::wstring_view::npos) {
+    return std::nullopt;
+  }
+  uint64_t id = 0;
+  for (const wchar_t c : name.substr(0, dot)) id = id * 10 + static_cast<uint64_t>(c - L'0');
+  if (id > MAXDWORD) return std::nullopt;
+  return static_cast<DWORD>(id);
+}
+
+// True when no process has the id any more, or the one that has it ended.
+bool ProcessGone(DWORD id) {
+  const unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// The running user's account, or an empty buffer when it cannot be read.
+std::vector<BYTE> RunningUser() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  const unique_handle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
+  return buffer;
+}
+
+// Files that the running user or the Administrators own (an administrator's
+// new files may belong to the group): another account's file is not ours to
+// delete, whatever its name.
+bool OwnedByUs(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &raw) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const unique_security_descriptor descriptor(raw);
+  if (owner == nullptr) return false;
+  BYTE administrators[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof administrators;
+  if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
+      EqualSid(owner, administrators)) {
+    return true;
+  }
+  const std::vector<BYTE> user = RunningUser();
+  return !user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+}
+
+// Deletes one stale temporary file through a handle on the file itself: no
+// link is followed (a link or folder is left alone), and a file that its
+// writer or anyone else still holds open cannot be opened without sharing.
+void DeleteStaleTemporary(const std::wstring& path) {
+  const unique_handle file(CreateFileW(path.c_str(), DELETE | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      !OwnedByUs(file.get())) {
+    return;
+  }
+  // Its one member is named through the DeleteFile macro, undone above.
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Removes the temporary files that writers of `target` left when they were
+// killed: named as a replace names them, their writer gone.
+void RemoveStaleTemporaries(const std::wstring& target) {
+  if (target.empty()) return;  // no exact name: nothing is ours to look at
+  const auto separator = target.find_last_of(L"\\/");
+  const std::wstring folder = separator == std::wstring::npos ? std::wstring(L".") : target.substr(0, separator);
+  const std::wstring base = separator == std::wstring::npos ? target : target.substr(separator + 1);
+  WIN32_FIND_DATAW entry{};
+  const unique_find find(FindFirstFileW((target + L".tmp*").c_str(), &entry));
+  if (!find) return;
+  do {
+    const std::optional<DWORD> writer = WriterOfTemporary(entry.cFileName, base);
+    if (writer && ProcessGone(*writer)) DeleteStaleTemporary(folder + L"\\" + entry.cFileName);
+  } while (FindNextFileW(find.get(), &entry));
+}
+
 }  // namespace
 
 std::string NativePath(std::string_view path) { return std::string(path); }
@@ -336,14 +435,42 @@ std::optional<std::vector<std::string>> List(std::string_view pattern) {
   return names;
 }
 
-uint32_t DeleteOnRestart(std::string_view path) {
-  return OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
+namespace {
+
+// How Windows lists a path for the restart: MoveFileExW records its full
+// path, in which letter case does not count.
+std::string PendingForm(const std::string& path) {
+  const std::optional<std::wstring> wide = win32::Widen(path);
+  if (!wide) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  CharUpperBuffW(full.data(), length);
+  return win32::Narrow(full).value_or(path);
 }
 
+// The paths PendingFileRenameOperations asks to delete now.
+std::vector<std::string> PendingDeletionsNow() {
+  const auto operations = registry::ReadMultiString(detail::kSessionManagerKey, detail::kPendingRenames);
+  return operations ? detail::PendingDeletions(*operations) : std::vector<std::string>();
+}
+
+}  // namespace
+
+uint32_t DeleteOnRestart(std::string_view path) { return DeleteOnRestart(std::vector<std::string>{std::string(path)}); }
+
+// Each MoveFileExW appends to the list whatever it holds already, so only
+// the paths it does not ask to delete yet are asked for.
 uint32_t DeleteOnRestart(const std::vector<std::string>& paths) {
   uint32_t first = kErrorSuccess;
-  for (const std::string& path : paths) {
-    const uint32_t result = DeleteOnRestart(std::string_view(path));
+  for (const std::string& path : detail::NotYetPending(paths, PendingDeletionsNow(), PendingForm)) {
+    const uint32_t result =
+        OnWidePath(path, [](const wchar_t* wide) { return MoveFileExW(wide, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT); });
     if (first == kErrorSuccess) first = result;
   }
   return first;
@@ -363,6 +490,7 @@ std::optional<std::string> ReadAll(std::string_view path) {
 bool WriteAtomically(std::string_view path, std::string_view content, bool textMode) {
   const std::optional<std::wstring> target = win32::Widen(path);
   if (!target) return false;
+  RemoveStaleTemporaries(*target);
   std::wstring temporary;
   if (!WriteTemporary(*target, textMode ? WithCrLf(content) : std::string(content), &temporary)) {
     DeleteTemporary(temporary);
@@ -385,6 +513,7 @@ bool WriteSecretAtomically(std::string_view path, std::string_view content, bool
   const std::optional<std::wstring> target = win32::Widen(path);
   const unique_security_descriptor descriptor = SecretFileDescriptor();
   if (!target || !descriptor) return false;
+  RemoveStaleTemporaries(*target);
   std::wstring temporary;
   if (!WriteProtectedTemporary(*target, textMode ? WithCrLf(content) : std::string(content), descriptor.get(),
                                &temporary)) {
@@ -416,6 +545,8 @@ bool UpdateLocked(std::string_view path,
   if (!LockWithinLimit(lock.get(), &whole)) return false;
   const std::optional<std::string> current = ReadAll(path);
   const std::optional<std::string> updated = change(current);
+  // A store that is only read still sheds what a killed writer left.
+  if (!updated) RemoveStaleTemporaries(Wide(path));
   const bool ok = !updated || WriteAtomically(path, *updated, textMode);
   UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
   return ok;

@@ -16,7 +16,8 @@ namespace platform::process {
 
 namespace {
 
-// The process handle: closed once, never used to end the process.
+// The process handle: closed once; it ends the process only on Terminate or
+// when a bound child cannot be bound.
 using win32::unique_handle;
 
 HANDLE HandleOr(const std::optional<StreamHandle>& given, DWORD standard) {
@@ -36,10 +37,56 @@ void SetStandardHandles(const StartOptions& options, STARTUPINFOW* startup) {
   if (anyGiven || anyPresent) startup->dwFlags |= STARTF_USESTDHANDLES;
 }
 
+// The job of the children that end with this program. It is never
+// inherited, so only this process holds it: when the process ends, however
+// it ends, the system closes the handle and the job ends every process in it
+// (the children's own children included, which start inside it and may not
+// break away). Null when the system gave none.
+HANDLE ChildrenJob() {
+  static const unique_handle job = [] {
+    unique_handle made(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (made && !SetInformationJobObject(made.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      made.reset();
+    }
+    return made;
+  }();
+  return job ? job.get() : nullptr;
+}
+
+// Puts a child created suspended into the job, then lets it run: it cannot
+// start anything before it is inside. A child that cannot be put there is
+// ended before it ran; gives the Windows error code, 0 for success.
+DWORD BindToThisProgram(HANDLE process, HANDLE thread) {
+  const HANDLE job = ChildrenJob();
+  DWORD error = job == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_SUCCESS;
+  if (error == ERROR_SUCCESS && !AssignProcessToJobObject(job, process)) error = GetLastError();
+  if (error == ERROR_SUCCESS && ResumeThread(thread) == static_cast<DWORD>(-1)) error = GetLastError();
+  if (error != ERROR_SUCCESS) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+  return error;
+}
+
+WaitResult WaitOn(HANDLE process, std::chrono::milliseconds limit) {
+  const auto ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+  switch (WaitForSingleObject(process, static_cast<DWORD>(ms))) {
+    case WAIT_OBJECT_0:
+      return WaitResult::Ended;
+    case WAIT_TIMEOUT:
+      return WaitResult::Running;
+    default:
+      return WaitResult::Failed;
+  }
+}
+
 }  // namespace
 
 struct Process::Impl {
   unique_handle process;
+  DWORD id = 0;
 };
 
 std::optional<Process> Process::Start(const std::string& commandLine, const StartOptions& options, uint32_t* error) {
@@ -58,6 +105,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
     flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
   } else {
     SetStandardHandles(options, &startup);
+    if (options.endsWithParent) flags |= CREATE_SUSPENDED;
   }
   std::vector<wchar_t> line(wideLine->begin(), wideLine->end());
   line.push_back(L'\0');
@@ -67,8 +115,14 @@ std::optional<Process> Process::Start(const std::string& commandLine, const Star
     return std::nullopt;
   }
   unique_handle process(info.hProcess);
-  const unique_handle thread(info.hThread);  // of no use here
-  return Process(std::make_unique<Impl>(Impl{std::move(process)}));
+  const unique_handle thread(info.hThread);  // needed only to let a bound child run
+  if ((flags & CREATE_SUSPENDED) != 0) {
+    if (const DWORD bindError = BindToThisProgram(process.get(), thread.get()); bindError != ERROR_SUCCESS) {
+      platform::detail::SetError(error, bindError);
+      return std::nullopt;
+    }
+  }
+  return Process(std::make_unique<Impl>(Impl{std::move(process), info.dwProcessId}));
 }
 
 Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -76,22 +130,23 @@ Process::Process(Process&&) noexcept = default;
 Process& Process::operator=(Process&&) noexcept = default;
 Process::~Process() = default;
 
-WaitResult Process::Wait(std::chrono::milliseconds limit) {
-  const auto ms = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
-  switch (WaitForSingleObject(impl_->process.get(), static_cast<DWORD>(ms))) {
-    case WAIT_OBJECT_0:
-      return WaitResult::Ended;
-    case WAIT_TIMEOUT:
-      return WaitResult::Running;
-    default:
-      return WaitResult::Failed;
-  }
-}
+WaitResult Process::Wait(std::chrono::milliseconds limit) { return WaitOn(impl_->process.get(), limit); }
 
 std::optional<uint32_t> Process::ExitCode() {
   DWORD code = 0;
   if (!GetExitCodeProcess(impl_->process.get(), &code)) return std::nullopt;
   return static_cast<uint32_t>(code);
+}
+
+bool Process::Terminate() { return TerminateProcess(impl_->process.get(), 1) != 0; }
+
+uint32_t Process::Id() const { return impl_->id; }
+
+WaitResult WaitForProcessId(uint32_t id, std::chrono::milliseconds limit) {
+  const unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  // No process has the id (any more).
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER ? WaitResult::Ended : WaitResult::Failed;
+  return WaitOn(process.get(), limit);
 }
 
 namespace {

@@ -5,15 +5,22 @@
 //   tlsbind.exe -unconfig -f CONF -n LABEL ... removes them from the keytabs
 //   folder of the server installation CONF belongs to (CONF/../../keytabs)
 //   and the server's identity from the management server.
-// control/tlsbind.exe.ctl "exit=N" answers N and does nothing.
+// control/tlsbind.exe.ctl "exit=N" answers N and does nothing;
+// "sleep_ms=N" hangs for N milliseconds first (its process id written to
+// logs/tlsbind.exe.pid once it sleeps), as a tool that an installer gives up
+// on.
 // The key database password of every -config run is kept for the tests in
 // logs/tlsbind.exe.stash (see sandbox/README.md).
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "sandbox/lib/adminstore.h"
 #include "sandbox/lib/sandbox.h"
 
@@ -77,12 +84,23 @@ int Unconfigure(const std::vector<std::string>& args) {
   return sandbox::SetServerIdentity(sandbox::Root(), *label, false) ? 0 : 1;
 }
 
+// A hanging tool: it tells the tests which process hangs, then sleeps.
+void SleepWhenAsked() {
+  const std::optional<std::string> asked = sandbox::Control(kTool, "sleep_ms");
+  const long ms = asked ? std::strtol(asked->c_str(), nullptr, 10) : 0;
+  if (ms <= 0) return;
+  const std::string pid = std::to_string(platform::process::CurrentProcessId()) + "\n";
+  if (!platform::files::WriteAtomically(sandbox::Path("logs/tlsbind.exe.pid"), pid)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto args = sandbox::Arguments(argc, argv);
   sandbox::LogArgumentList(kTool, sandbox::MaskOptionValues(args, {"-P", "-S"}));
   KeepStashPassword(args);
+  SleepWhenAsked();
   if (const auto code = sandbox::ControlExitCode(kTool, "exit")) return *code;
   if (Has(args, "-config")) return Configure(args);
   if (Has(args, "-unconfig")) return Unconfigure(args);

@@ -120,6 +120,10 @@ platform::capture::Output Sandbox::Run(const std::string& program, const std::st
   return *output;
 }
 
+std::optional<platform::process::Process> Sandbox::Start(const std::string& program, const std::string& args) const {
+  return platform::process::Process::Start(Quoted(qxtest::BinDir() + "/" + program) + " " + args);
+}
+
 void Sandbox::StartManager() const { Tool("manager start " + Quoted(Dir())); }
 void Sandbox::StopManager() const { Tool("manager stop " + Quoted(Dir())); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/capture.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
 
@@ -39,6 +40,8 @@ class Sandbox {
   // Runs a built program of the bin folder with the given argument text.
   platform::capture::Output Run(const std::string& program, const std::string& args,
                                 const std::string& input = "") const;
+  // Starts it without waiting for it; its output goes where the test's goes.
+  std::optional<platform::process::Process> Start(const std::string& program, const std::string& args) const;
   platform::capture::Output Config(const std::string& args) const { return Run("znweb_config", args); }
   platform::capture::Output Unconfig(const std::string& args) const { return Run("znweb_unconfig", args); }
   platform::capture::Output Tool(const std::string& args, const std::string& input = "") const {

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/common/pending_deletes.h"
+#include "platform/common/registry_data.h"
 #include "platform/console.h"
 #include "platform/posix/emulation/fileio.h"
 #include "platform/registry.h"
@@ -20,8 +22,8 @@
 namespace platform::posix {
 namespace {
 
-constexpr const char* kSessionManagerKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-constexpr const char* kPendingRenames = "PendingFileRenameOperations";
+using files::detail::kPendingRenames;
+using files::detail::kSessionManagerKey;
 
 // Each unparsable hive is reported once per process, not at every read.
 void ReportUnparsable(const std::string& path, const HiveParseError& error) {
@@ -123,16 +125,38 @@ uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhe
   return kErrorSuccess;
 }
 
+namespace {
+
+// The paths the hive does not list for deletion yet. Paths are compared as
+// they are: the emulation's files are named with letter case counting.
+std::vector<std::string> NotYetListed(const Hive& hive, const std::vector<std::string>& paths) {
+  std::vector<std::string> listed;
+  if (const HiveKey* key = hive.FindKey(kSessionManagerKey)) {
+    if (const HiveValue* value = Hive::FindValue(*key, kPendingRenames)) {
+      listed = files::detail::PendingDeletions(SplitMultiString(value->data));
+    }
+  }
+  return files::detail::NotYetPending(paths, listed, [](const std::string& path) { return path; });
+}
+
+}  // namespace
+
 uint32_t RecordPendingDeletes(const std::vector<std::string>& paths) {
+  // Paths a purge left before are listed already: the hive is not written
+  // again for them (it would grow with every purge of the same folder).
+  if (const std::shared_ptr<const Hive> hive = LoadHive(); hive && NotYetListed(*hive, paths).empty()) {
+    return kErrorSuccess;
+  }
   return ModifyHive(
       [&](Hive& hive) {
+        const std::vector<std::string> fresh = NotYetListed(hive, paths);
         HiveKey& key = hive.CreateKey(kSessionManagerKey);
         std::string data;
         if (const HiveValue* existing = Hive::FindValue(key, kPendingRenames)) {
           data = existing->data;
           if (!data.empty() && data.back() == '\0') data.pop_back();  // the list's own end
         }
-        for (const std::string& path : paths) data += "\\??\\" + path + '\0' + '\0';
+        for (const std::string& path : fresh) data += "\\??\\" + path + '\0' + '\0';
         data += '\0';
         Hive::SetValue(key, kPendingRenames, static_cast<uint32_t>(registry::ValueType::MultiString), data);
         return kErrorSuccess;

@@ -30,7 +30,8 @@ uint32_t ModifyHive(const std::function<uint32_t(Hive&)>& change, bool createWhe
 
 // Appends the paths to PendingFileRenameOperations of the Session Manager
 // key (created when missing, as Windows always has it), each with an empty
-// target, in one change of the hive.
+// target, in one change of the hive. A path the list already asks to delete
+// is not added again; when none is new, the hive is not written.
 uint32_t RecordPendingDeletes(const std::vector<std::string>& paths);
 
 }  // namespace platform::posix

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "platform/common/wildcard.h"
+#include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/syserror.h"
+#include "platform/tests/folder_link.h"
 #include "tests/support/testsupport.h"
 
 namespace files = platform::files;
@@ -87,6 +91,136 @@ TEST(Files, AtomicWriteAndLockedUpdate) {
   ASSERT_NE(std::fgets(line, sizeof line, file.get()), nullptr);
   EXPECT_STREQ(line, "a\n");
 }
+
+// The list of deletions for the restart names each path once, however often
+// it is asked for: Windows itself would add it again at every call. A rename
+// of a path that waits there is no deletion of it.
+struct RestartListCase {
+  const char* name;
+  std::vector<std::vector<std::string>> calls;        // entry names, one list per call
+  std::vector<std::pair<std::string, int>> expected;  // entry name, times listed for deletion
+  friend void PrintTo(const RestartListCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeleteOnRestartTest : public ::testing::TestWithParam<RestartListCase> {
+ protected:
+  static constexpr const char* kKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  static constexpr const char* kValue = "PendingFileRenameOperations";
+
+  std::string PathOf(const std::string& name) const { return dir_.Path() + "\\" + name; }
+
+  // How often the list asks to delete a path ending in the entry's name
+  // within this test's folder (a source with an empty target).
+  int TimesListed(const std::string& name) const {
+    const auto operations = platform::registry::ReadMultiString(kKey, kValue).value_or(std::vector<std::string>{});
+    const std::string tail = "\\" + name;
+    int times = 0;
+    for (size_t i = 0; i + 1 < operations.size(); i += 2) {
+      const std::string& source = operations[i];
+      const bool inFolder = source.find(LeafOf(dir_.Path())) != std::string::npos;
+      const bool endsWithName =
+          source.size() > tail.size() && source.compare(source.size() - tail.size(), tail.size(), tail) == 0;
+      if (inFolder && endsWithName && operations[i + 1].empty()) ++times;
+    }
+    return times;
+  }
+
+  static std::string LeafOf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+  qxtest::TempDir system_;
+  qxtest::ScopedEnv root_{"QX_SYSTEM_ROOT", system_.Path()};
+  qxtest::TempDir dir_;
+};
+
+TEST_P(DeleteOnRestartTest, EachPathIsListedOnce) {
+  const RestartListCase& c = GetParam();
+  for (const char* name : {"a", "b", "renamed"}) dir_.Write(name, "x");
+  // A rename waiting for the restart, as an installer may have left one.
+  auto operations = platform::registry::ReadMultiString(kKey, kValue).value_or(std::vector<std::string>{});
+  operations.push_back("\\??\\" + PathOf("renamed"));
+  operations.push_back("\\??\\" + PathOf("elsewhere"));
+  ASSERT_EQ(platform::registry::CreateKey(kKey), 0u);
+  ASSERT_EQ(platform::registry::WriteMultiString(kKey, kValue, operations), 0u);
+
+  for (const auto& call : c.calls) {
+    if (call.size() == 1) {
+      EXPECT_EQ(files::DeleteOnRestart(PathOf(call.front())), 0u);
+      continue;
+    }
+    std::vector<std::string> paths;
+    for (const std::string& name : call) paths.push_back(PathOf(name));
+    EXPECT_EQ(files::DeleteOnRestart(paths), 0u);
+  }
+  for (const auto& [name, times] : c.expected) EXPECT_EQ(TimesListed(name), times) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DeleteOnRestartTest,
+    ::testing::Values(RestartListCase{"TwiceInOneCall", {{"a", "b", "a"}}, {{"a", 1}, {"b", 1}}},
+                      RestartListCase{"AgainInALaterCall", {{"a", "b"}, {"b", "a"}, {"a"}}, {{"a", 1}, {"b", 1}}},
+                      RestartListCase{"SinglyThenInAList", {{"a"}, {"a"}, {"b", "a"}}, {{"a", 1}, {"b", 1}}},
+                      RestartListCase{
+                          "ARenameIsNoDeletion", {{"renamed"}, {"renamed", "a"}}, {{"renamed", 1}, {"a", 1}}}),
+    [](const ::testing::TestParamInfo<RestartListCase>& info) { return std::string(info.param.name); });
+
+// A writer killed while it replaces a file leaves its temporary file beside
+// it. The next write of that file removes it, on every system; a link of
+// such a name leads nowhere: what it leads to stays whole.
+class KilledWriterTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The entries beside the target whose names begin with its name and ".tmp".
+  std::vector<std::string> Temporaries() const {
+    return files::List(dir_.Path() + "/" + kName + ".tmp*").value_or(std::vector<std::string>{});
+  }
+
+  // Starts a writer and kills it while a temporary file lies beside the
+  // target; the names left, or none when no kill caught one in a few tries.
+  std::vector<std::string> KillAWriterMidway() const {
+    const std::string line =
+        "\"" + qxtest::BinDir() + "/qx-file-writer\" \"" + Target() + "\" 4000000" + (GetParam() ? " secret" : "");
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      auto writer = platform::process::Process::Start(line);
+      if (!writer) return {};
+      // Waits on the writer itself between looks, boundedly.
+      for (int look = 0; look < 1000 && Temporaries().empty(); ++look) {
+        if (writer->Wait(std::chrono::milliseconds(10)) != platform::process::WaitResult::Running) return {};
+      }
+      writer->Terminate();
+      writer->Wait(std::chrono::seconds(30));
+      if (const auto left = Temporaries(); !left.empty()) return left;
+    }
+    return {};
+  }
+
+  std::string Target() const { return dir_.Path() + "/" + kName; }
+
+  static constexpr const char* kName = "sendrald.conf";
+  qxtest::TempDir dir_;
+};
+
+TEST_P(KilledWriterTest, TheNextWriteLeavesNoTemporaryFile) {
+  const bool secret = GetParam();
+  const std::vector<std::string> left = KillAWriterMidway();
+  ASSERT_FALSE(left.empty()) << "no kill left a temporary file";
+  // A folder link named as one more temporary file of the killed writer.
+  const std::string precious = dir_.Write("precious/keep", "k");
+  platform::testonly::FolderLinks links;
+  const std::string lookAlike = dir_.Path() + "/" + left.front() + "1";
+  const bool linked = links.Make(dir_.Path() + "/precious", lookAlike);
+
+  ASSERT_TRUE(secret ? files::WriteSecretAtomically(Target(), "fresh\n") : files::WriteAtomically(Target(), "fresh\n"));
+
+  std::vector<std::string> remaining = Temporaries();
+  if (linked) remaining.erase(std::remove(remaining.begin(), remaining.end(), left.front() + "1"), remaining.end());
+  EXPECT_EQ(remaining, std::vector<std::string>{});
+  EXPECT_EQ(files::ReadAll(Target()), "fresh\n");
+  EXPECT_EQ(files::ReadAll(precious), "k");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWriterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Secret" : "Plain");
+                         });
 
 TEST(Files, SelfDirectoryHoldsTheRunningProgram) { EXPECT_TRUE(files::IsDirectory(files::SelfDirectory())); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 #include "platform/files.h"
@@ -212,3 +213,41 @@ TEST_F(DirPurgeTest, LinksAreDeletedThemselvesNeverFollowed) {
     EXPECT_TRUE(files::IsLink(marker));
   }
 }
+
+// What a restart has to delete stays in the list until the restart: a purge
+// of the same folder again (every deconfiguration and removal purges it)
+// must not list it once more, or the list, and with it the hive, grows with
+// every cycle.
+struct UndeletableCase {
+  const char* name;
+  std::vector<std::string> files;  // below the purged folder; a folder is made for each parent
+  friend void PrintTo(const UndeletableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DirPurgeRepeatedTest : public DirPurgeTest, public ::testing::WithParamInterface<UndeletableCase> {};
+
+TEST_P(DirPurgeRepeatedTest, RepeatedPurgesLeaveTheListAsTheFirstLeftIt) {
+  const UndeletableCase& c = GetParam();
+  const std::string dir = work_.Path() + "/jct";
+  ASSERT_EQ(files::CreateDirectories(dir), 0u);
+  for (const std::string& file : c.files) work_.Write("jct/" + file, "x");
+  const std::string hive = system_.Path() + "/registry.reg";  // the emulated hive, where there is one
+
+  DirPurge(dir.c_str());
+  const auto listed = platform::registry::ReadMultiString(kSessionManager, kPending);
+  const auto hiveText = files::ReadAll(hive);
+  ASSERT_TRUE(listed.has_value()) << "nothing was scheduled";
+  for (int again = 2; again <= 4; ++again) {
+    DirPurge(dir.c_str());
+    EXPECT_EQ(platform::registry::ReadMultiString(kSessionManager, kPending), listed) << "purge " << again;
+    EXPECT_EQ(files::ReadAll(hive), hiveText) << "purge " << again;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DirPurgeRepeatedTest,
+    ::testing::Values(UndeletableCase{"SubfolderWithFiles", {"junction1/a", "junction1/b", "plain"}},
+                      UndeletableCase{"NestedSubfolders", {"outer/inner/deep/file"}},
+                      UndeletableCase{"ManySubfolders", {"j1/f", "j2/f", "j3/f", "j4/f", "j5/f", "j6/f", "j7/f"}},
+                      UndeletableCase{"DotNamedSubfolder", {".hidden/f", "plain.conf"}}),
+    [](const ::testing::TestParamInfo<UndeletableCase>& info) { return std::string(info.param.name); });
