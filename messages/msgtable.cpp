@@ -255,7 +255,7 @@ extern "C" const win32_msg_rec qx_message_table[kMessageTableCount] = {
     {245, "Hallgard setup message 245"},
     {246, "Hallgard setup message 246"},
     {247, "Hallgard setup message 247"},
-    {248, "Hallgard setup message 248"},
+    {248, "ERROR:  The installation state \"%s\" could not be recorded in the registry: %s"},
     {249, "Hallgard setup message 249"},
     {250, "Hallgard setup message 250"},
     {251, "Hallgard setup message 251"},

@@ -42,6 +42,7 @@ enum MessageNumber : int {
   MSG_LEDRAINIT_UNKNOWN_CODE = 239,  // "LedraInit error %d: unknown exit code"
   MSG_REMOVAL_UNCONFIRMED = 240,     // nobody could confirm the removal
   MSG_END_NOT_OBSERVED = 241,        // "the end of \"%s\" could not be observed"
+  MSG_STATE_NOT_RECORDED = 248,      // "ERROR:  The installation state \"%s\" could not be recorded ...: %s"
   MSG_INVALID_SECRET_VALUE = 260,    // a secret option's value refused, named by its option only
   MSG_LOCK_FILE_HELD = 261,          // "ERROR:  The lock file \"%s\" is held by another process. ..."
   MSG_LOCK_FILE_UNTRUSTED = 262,     // "ERROR:  The lock file \"%s\" is not a regular file owned by this account ..."
