@@ -259,7 +259,7 @@ extern "C" const win32_msg_rec qx_message_table[kMessageTableCount] = {
     {245, "The unfinished object %s cannot be recorded."},
     {246, "The record of the unfinished object %s cannot be cleared."},
     {247, "The record of the unfinished object cannot be cleared."},
-    {248, "Hallgard setup message 248"},
+    {248, "ERROR:  The installation state \"%s\" could not be recorded in the registry: %s"},
     {249, "Hallgard setup message 249"},
     {250, "Hallgard setup message 250"},
     {251, "Hallgard setup message 251"},

@@ -1,6 +1,8 @@
 #include "qxsetup/error.h"
 
+#include "messages/catalog_text.h"
 #include "messages/format.h"
+#include "messages/msgtable.h"
 #include "platform/syserror.h"
 
 void PrintSystemError(const char* label, unsigned long code) {
@@ -14,4 +16,11 @@ void PrintSystemError(const char* label, unsigned long code, const char* insert)
   if (!text) return;
   qx::PrintOutput(" %s()....\n", name);
   qx::PrintError("  %s\n", text->c_str());
+}
+
+std::string SystemErrorReason(unsigned long code, const std::string& insert) {
+  std::optional<std::string> text = platform::SystemErrorText(static_cast<uint32_t>(code), insert);
+  if (!text) return qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), code);
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' ')) text->pop_back();
+  return *text;
 }

@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "messages/catalog_text.h"
+#include "messages/display.h"
 #include "messages/format.h"
+#include "messages/msgtable.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "product/mbfmt1/mbfmt1.h"
+#include "qxsetup/error.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
@@ -26,6 +30,14 @@ View FindProductView() { return platform::registry::ViewHolding(qx::kRuntimeKey)
 
 int SetConfiguredState(const char* text, View registryView) {
   return SetRegistryStringA(qx::kServerKey, kConfiguredValue, text, registryView);
+}
+
+int RecordConfiguredState(const char* text, View registryView) {
+  const uint32_t error = platform::registry::WriteString(qx::kServerKey, kConfiguredValue, text, registryView);
+  if (error == 0) return 1;
+  const std::string reason = SystemErrorReason(error, qx::kServerKey);
+  display_message(qx::Format(qx::CatalogText(MSG_STATE_NOT_RECORDED), text, reason.c_str()).c_str());
+  return 0;
 }
 
 int GetConfiguredState(const char* keyPath, View registryView) {

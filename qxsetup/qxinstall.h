@@ -1,8 +1,8 @@
 // The product's registry view, the component's installation state and the
 // verbose switch.
 //
-// Result convention: SetConfiguredState gives 1 for success and 0 for
-// failure; GetConfiguredState folds the state to 1 ("Yes"), 2 ("Working") or
+// Result convention: SetConfiguredState and RecordConfiguredState give 1 for
+// success and 0 for failure; GetConfiguredState folds the state to 1 ("Yes"), 2 ("Working") or
 // 0 (anything else, or nothing stored).
 #pragma once
 
@@ -18,6 +18,11 @@ platform::registry::View FindProductView();
 // Writes the text as the "Configured" value of the server key (never
 // created), in the product's view.
 int SetConfiguredState(const char* text, platform::registry::View registryView);
+
+// The same write, said when it fails: message 248 names the state that could
+// not be recorded and the system's reason. A caller that goes on as if the
+// state were recorded would report as done what the next run cannot see.
+int RecordConfiguredState(const char* text, platform::registry::View registryView);
 
 // Reads and folds the "Configured" value of the given product key, in the
 // product's view.

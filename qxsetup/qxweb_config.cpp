@@ -10,7 +10,9 @@ int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docR
   const int verbose = IsVerboseMode();
   // From here on a run that stops early leaves "Working" behind, which keeps
   // a second configuration from starting over a half-configured server.
-  SetConfiguredState("Working", registryView);
+  // Without it no entry may be set: nothing would tell the next run that
+  // this one got that far.
+  if (RecordConfiguredState("Working", registryView) == 0) return 1;
   ShowDiagnosticBox(verbose, "running qxconf");
   const int result =
       RunServerEntries(runtimeDir, serverDir, docRoot, httpAllowed, httpPort, httpsAllowed, httpsPort, confFile);
@@ -21,6 +23,6 @@ int qxweb_config(const char* runtimeDir, const char* serverDir, const char* docR
 int qxweb_unconfig(const char* /*hostName*/, const char* /*runtimeDir*/, int keepState,
                    platform::registry::View registryView) {
   ShowDiagnosticBox(IsVerboseMode(), "shutting down wardend");
-  if (keepState == 0) SetConfiguredState("No", registryView);
+  if (keepState == 0 && RecordConfiguredState("No", registryView) == 0) return 1;
   return 0;
 }

@@ -195,7 +195,9 @@ struct Sequence {
       Diagnostic(qx::Format("Start failed for %d\n", started).c_str());
       return StopRun(4, CatalogAtStop::Close);
     }
-    SetRegistryStringA(qx::kServerKey, "Configured", "Yes", state.registryView);
+    // A service that runs without "Yes" recorded is not done: the state
+    // still reads "Working", which the next run refuses.
+    if (RecordConfiguredState("Yes", state.registryView) == 0) return StopRun(4, CatalogAtStop::Close);
     return StopRun(0, CatalogAtStop::Close);
   }
 };

@@ -276,9 +276,12 @@ void UnconfigTool::run(int argc, char** argv) {
     // "No" only once the server's objects and certificate are gone: a run
     // interrupted before leaves the state as it was, so that the next
     // -deconfig runs again and finishes the job (removing what is already
-    // gone is reported and changes nothing).
-    qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0,
-                   state_.registryView);
+    // gone is reported and changes nothing). A "No" that could not be
+    // recorded (reported) stops the run there, as such an interruption.
+    if (qxweb_unconfig(state_.hostName.c_str(), state_.runtimePath ? state_.runtimePath->c_str() : nullptr, 0,
+                       state_.registryView) != 0) {
+      return Stop(2, CatalogAtStop::Close);
+    }
     // A record that names an object stays: the next configuration finishes
     // that object.
     ForgetEmptyUnfinishedRecord(state_.registryView);
