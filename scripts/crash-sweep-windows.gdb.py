@@ -45,6 +45,9 @@ TRACED = {
     "DeleteService": (),
     "CreateProcessW": ("rdx",),
     "connect": (),
+    # While the program waits for a tool, the tool runs: a kill there shows
+    # what becomes of it. Labelled with the wait's time limit.
+    "WaitForSingleObject": (),
 }
 
 OPEN_EXISTING = 3
@@ -173,6 +176,8 @@ class Sweep:
         if name == "CreateFileW" and fifth_argument() == OPEN_EXISTING:
             return False
         label = " -> ".join(wide_text(register(r)) for r in TRACED[name])
+        if name == "WaitForSingleObject":
+            label = "%d ms" % (register("rdx") & 0xFFFFFFFF)
         if name == "RegSetValueExW" and register("r9") == REG_SZ:
             label += " = " + wide_text(fifth_argument())
         self.log.write("%s %d %s\n" % (name, ordinal, label))
