@@ -23,15 +23,16 @@ import struct
 import gdb
 
 # The Windows functions by which a run changes the machine, with the
-# argument registers (Windows x64 convention) that label a call. A function
-# the program does not import is not traced.
+# argument registers (Windows x64 convention) whose texts label a call,
+# joined by "->". A function the program does not import is not traced.
 TRACED = {
     "CreateFileW": ("rcx",),
     "CreateDirectoryW": ("rcx",),
     "DeleteFileW": ("rcx",),
     "RemoveDirectoryW": ("rcx",),
     "MoveFileExW": ("rcx", "rdx"),
-    "ReplaceFileW": ("rcx", "rdx"),
+    # The replacement, then the file it replaces.
+    "ReplaceFileW": ("rdx", "rcx"),
     "SetFileInformationByHandle": (),
     "LockFileEx": (),
     "RegCreateKeyExW": ("rdx",),
