@@ -8,7 +8,7 @@
 #include "platform/library.h"
 
 #include <windows.h>
-// The toolchain's delay-load helper: binding a library's imports ahead.
+// The toolchain's records and hooks of the delay-load helper.
 #include <delayimp.h>
 
 #include <cstdlib>

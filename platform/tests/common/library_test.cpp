@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,36 +66,47 @@ TEST(LibraryHeaders, ALibraryServesOnlyAProgramOfItsOwnArchitecture) {
     Kind kind;
     Machine machine;
   };
-  const std::string pe = Headers(kI386);
-  std::string notPe = pe;
-  notPe.replace(0x80, 4, std::string("NE\0\0", 4));
   const Case cases[] = {
       {"i386 library", Headers(kI386), Machine::X86, Kind::Fits, Machine::X86},
       {"i386 library", Headers(kI386), Machine::X64, Kind::OtherMachine, Machine::X86},
       {"amd64 library", Headers(kAmd64), Machine::X64, Kind::Fits, Machine::X64},
       {"amd64 library", Headers(kAmd64), Machine::X86, Kind::OtherMachine, Machine::X64},
+      {"arm64 library", Headers(kArm64), Machine::Arm64, Kind::Fits, Machine::Arm64},
       {"arm64 library", Headers(kArm64), Machine::X64, Kind::OtherMachine, Machine::Arm64},
       {"arm64 library", Headers(kArm64), Machine::X86, Kind::OtherMachine, Machine::Arm64},
       {"32-bit ARM library", Headers(kArmThumb), Machine::X64, Kind::OtherMachine, Machine::Unknown},
       {"32-bit ARM library", Headers(kArmThumb), Machine::X86, Kind::OtherMachine, Machine::Unknown},
       {"i386 program, no library", Headers(kI386, kExecutable), Machine::X86, Kind::NotALibrary, Machine::X86},
       {"amd64 program, no library", Headers(kAmd64, kExecutable), Machine::X64, Kind::NotALibrary, Machine::X64},
-      {"garbage", std::string("This is no library at all, just some text of enough length to fill a stub.\n"),
-       Machine::X64, Kind::NotALibrary, Machine::Unknown},
-      {"garbage", std::string(0x200, '\xFF'), Machine::X86, Kind::NotALibrary, Machine::Unknown},
-      {"empty", std::string(), Machine::X64, Kind::NotALibrary, Machine::Unknown},
-      {"stub cut short", pe.substr(0, 0x20), Machine::X64, Kind::NotALibrary, Machine::Unknown},
-      {"file header cut short", pe.substr(0, 0x80 + 10), Machine::X86, Kind::NotALibrary, Machine::Unknown},
-      {"PE offset beyond the file", Headers(kI386, kDll, 0x1000), Machine::X86, Kind::NotALibrary, Machine::Unknown},
-      {"PE offset wrapping around", Headers(kI386, kDll, 0xFFFFFFF0u), Machine::X86, Kind::NotALibrary,
-       Machine::Unknown},
-      {"no PE signature", notPe, Machine::X86, Kind::NotALibrary, Machine::Unknown},
   };
   for (const Case& c : cases) {
     const Finding finding = platform::library::Judge(c.bytes, c.program);
     EXPECT_EQ(finding.kind, c.kind) << c.file << " for an " << Name(c.program) << " program";
     if (c.kind == Kind::OtherMachine) {
       EXPECT_EQ(finding.machine, c.machine) << c.file << " for an " << Name(c.program) << " program";
+    }
+  }
+}
+
+// A file that is no executable serves no program, whatever its architecture.
+TEST(LibraryHeaders, AFileThatIsNoExecutableServesNoProgram) {
+  const std::string pe = Headers(kI386);
+  std::string notPe = pe;
+  notPe.replace(0x80, 4, std::string("NE\0\0", 4));
+  const std::pair<const char*, std::string> files[] = {
+      {"garbage", "This is no library at all, just some text of enough length to fill a stub.\n"},
+      {"garbage", std::string(0x200, '\xFF')},
+      {"empty", std::string()},
+      {"stub cut short", pe.substr(0, 0x20)},
+      {"file header cut short", pe.substr(0, 0x80 + 10)},
+      {"PE offset beyond the file", Headers(kI386, kDll, 0x1000)},
+      {"PE offset wrapping around", Headers(kI386, kDll, 0xFFFFFFF0u)},
+      {"no PE signature", notPe},
+  };
+  for (const Machine program : {Machine::X86, Machine::X64, Machine::Arm64}) {
+    for (const auto& [file, bytes] : files) {
+      EXPECT_EQ(platform::library::Judge(bytes, program).kind, Kind::NotALibrary)
+          << file << " for an " << Name(program) << " program";
     }
   }
 }
