@@ -3,6 +3,7 @@
 
 #include "mfcmisc/cliParmParser.h"
 #include "platform/process.h"
+#include "qxsetup/productlibs.h"
 #include "znweb_config/ConfigTool.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = platform::process::ProgramArguments(argc, argv);
   // Copied: the passwords leave the argument list that other users can see.
   platform::process::HideArguments(argc, argv, cliValuePositions(args, {"m", "W"}));
+  // Before anything else calls into the product's libraries: a library that
+  // cannot serve this program stops it here, with nothing changed.
+  if (!CheckProductLibraries()) return 2;
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);

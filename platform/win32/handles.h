@@ -33,6 +33,10 @@ using unique_hkey = UniqueResource<CloseWith<HKEY, RegCloseKey>>;
 // The service control manager or a service, closed with CloseServiceHandle.
 using unique_service_handle = UniqueResource<CloseWith<SC_HANDLE, CloseServiceHandle>>;
 
+// A loaded module, or a file mapped as a library's data, let go with
+// FreeLibrary.
+using unique_hmodule = UniqueResource<CloseWith<HMODULE, FreeLibrary>>;
+
 // Memory a call allocated for its caller (FORMAT_MESSAGE_ALLOCATE_BUFFER,
 // CommandLineToArgvW), freed with LocalFree; `Pointer` is its type.
 template <typename Pointer>

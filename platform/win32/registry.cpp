@@ -8,9 +8,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/common/registry_data.h"
+#include "platform/native/registry_native.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -19,25 +22,46 @@ namespace platform::registry {
 
 namespace {
 
+using detail::ProcessWidth;
+using detail::Width;
 using win32::unique_hkey;
 
-// No flag is the program's own view; the other one must be asked for.
-REGSAM ViewFlag(View view) {
-  if (view == View::Native) return 0;
-#ifdef _WIN64
-  return KEY_WOW64_32KEY;
-#else
-  return KEY_WOW64_64KEY;
-#endif
+// The system's own answer; replaced by tests.
+Width QuerySystemWidth() {
+  if (ProcessWidth() == Width::Bits64) return Width::Bits64;
+  BOOL underWow64 = FALSE;
+  // Should the system not answer, only the own view is used: the product is
+  // then looked for where this process sees it, and never in a view that may
+  // not exist.
+  if (!IsWow64Process(GetCurrentProcess(), &underWow64)) return Width::Bits32;
+  return underWow64 ? Width::Bits64 : Width::Bits32;
 }
+
+detail::SystemWidthQuery& SystemWidthSeam() {
+  static detail::SystemWidthQuery query;
+  return query;
+}
+
+Width SystemWidth() { return SystemWidthSeam() ? SystemWidthSeam()() : QuerySystemWidth(); }
+
+// The access flag of `view` for this process, or empty when the system has no
+// such view.
+std::optional<REGSAM> ViewFlag(View view) { return detail::ViewAccess(ProcessWidth(), SystemWidth(), view); }
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // Key paths and names that cannot be carried exactly reach no key.
+// A view the system does not have holds no key.
+LONG OpenKeyWide(const std::wstring& path, REGSAM access, View view, unique_hkey* key) {
+  const std::optional<REGSAM> viewFlag = ViewFlag(view);
+  if (!viewFlag) return ERROR_FILE_NOT_FOUND;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | *viewFlag, key->put());
+}
+
 LONG OpenKey(std::string_view path, REGSAM access, View view, unique_hkey* key) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, access | ViewFlag(view), key->put());
+  return OpenKeyWide(*widePath, access, view, key);
 }
 
 // Asks for the size first, then reads into a buffer with room for a
@@ -107,10 +131,7 @@ std::optional<std::string> ReadValue(std::string_view path, std::string_view nam
 
 std::optional<std::wstring> ReadValueWide(std::wstring_view path, std::wstring_view name, View view) {
   unique_hkey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(path).c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), key.put()) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  if (OpenKeyWide(std::wstring(path), KEY_QUERY_VALUE, view, &key) != ERROR_SUCCESS) return std::nullopt;
   return QueryWide(key.get(), std::wstring(name));
 }
 
@@ -141,9 +162,11 @@ std::optional<std::vector<std::string>> ReadMultiString(std::string_view path, s
 uint32_t CreateKey(std::string_view path, View view) {
   const std::optional<std::wstring> widePath = win32::Widen(path);
   if (!widePath) return ERROR_NO_UNICODE_TRANSLATION;
+  const std::optional<REGSAM> viewFlag = ViewFlag(view);
+  if (!viewFlag) return ERROR_FILE_NOT_FOUND;
   unique_hkey key;
   return static_cast<uint32_t>(RegCreateKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), 0, nullptr,
-                                               REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | ViewFlag(view), nullptr,
+                                               REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE | *viewFlag, nullptr,
                                                key.put(), nullptr));
 }
 
@@ -169,12 +192,27 @@ uint32_t DeleteKeyTree(std::string_view path, View view) {
   if (const LONG error = RegDeleteTreeW(key.get(), nullptr); error != ERROR_SUCCESS) {
     return static_cast<uint32_t>(error);
   }
-  return static_cast<uint32_t>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), ViewFlag(view), 0));
+  // The open above succeeded, so the view exists.
+  return static_cast<uint32_t>(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, widePath->c_str(), ViewFlag(view).value_or(0), 0));
 }
 
 bool KeyExists(std::string_view path, View view) {
   unique_hkey key;
   return OpenKey(path, KEY_QUERY_VALUE, view, &key) == ERROR_SUCCESS;
 }
+
+namespace detail {
+
+std::optional<uint32_t> ViewAccess(Width process, Width system, View wanted) {
+  if (wanted == View::Native) return 0;
+  if (system == Width::Bits32) return std::nullopt;
+  return process == Width::Bits64 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
+
+Width ProcessWidth() { return sizeof(void*) == 8 ? Width::Bits64 : Width::Bits32; }
+
+void SetSystemWidthQuery(SystemWidthQuery query) { SystemWidthSeam() = std::move(query); }
+
+}  // namespace detail
 
 }  // namespace platform::registry

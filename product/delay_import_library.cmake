@@ -1,0 +1,30 @@
+# Makes a delay-import library from an ordinary import library: the functions
+# the import library names (its "__imp_" symbols), bound to the same DLL, but
+# loaded on first use. Run with -DNM=<nm> -DDLLTOOL=<dlltool>
+# -DIMPORT_LIBRARY=<file> -DDLL=<name.dll> -DOUTPUT=<file>
+# -DLEADING_UNDERSCORE=<ON|OFF> (32-bit x86 names carry one).
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} ${IMPORT_LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the symbols of ${IMPORT_LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]* [A-TV-Za-tv-z] __imp_[^\n]+" imports "${symbols}")
+set(names)
+foreach(import ${imports})
+  string(REGEX REPLACE ".* __imp_" "" name "${import}")
+  if(LEADING_UNDERSCORE)
+    string(REGEX REPLACE "^_" "" name "${name}")
+  endif()
+  list(APPEND names "${name}")
+endforeach()
+list(REMOVE_DUPLICATES names)
+if(NOT names)
+  message(FATAL_ERROR "${IMPORT_LIBRARY} names no function of ${DLL}")
+endif()
+list(JOIN names "\n    " exports)
+set(def "${OUTPUT}.def")
+file(WRITE ${def} "LIBRARY ${DLL}\nEXPORTS\n    ${exports}\n")
+execute_process(COMMAND ${DLLTOOL} --input-def ${def} --dllname ${DLL} --output-delaylib ${OUTPUT} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot make the delay-import library of ${DLL}")
+endif()
