@@ -26,17 +26,19 @@ foreach(dll ${dlls})
 endforeach()
 
 # mbfmt1's block of the import table: one line per function, "<vma> <hint or
-# ordinal> <name>"; an import by ordinal has the vma's top bit set and no
-# name.
+# ordinal> <name>"; an import by ordinal has the vma's top bit set (a 64-bit
+# vma in a 64-bit program, a 32-bit one in a 32-bit program), the ordinal in
+# its low 16 bits, and no name. (The ordinal column is printed in hex for a
+# 64-bit program, in decimal for a 32-bit one: the vma says it either way.)
 string(REGEX MATCH "DLL Name: mbfmt1\\.dll\n[^\n]*\n([^\n]+\n)*" block "${dump}")
 string(REGEX MATCHALL "\n\t[0-9a-f]+\t[^\n]*" entries "${block}")
 set(allowed 75 74 73 55 27 195)
 set(ordinals)
 foreach(entry ${entries})
-  if(NOT entry MATCHES "\n\t8000000000[0-9a-f]+\t +([0-9a-f]+) +<none>")
+  if(NOT entry MATCHES "\n\t8000(00000000)?([0-9a-f][0-9a-f][0-9a-f][0-9a-f])\t +[0-9a-f]+ +<none>")
     message(FATAL_ERROR "${PROGRAM} imports from mbfmt1.dll by name:${entry}")
   endif()
-  math(EXPR ordinal "0x${CMAKE_MATCH_1}")
+  math(EXPR ordinal "0x${CMAKE_MATCH_2}")
   if(NOT ordinal IN_LIST allowed)
     message(FATAL_ERROR "${PROGRAM} imports ordinal ${ordinal} of mbfmt1.dll, which it does not export")
   endif()
