@@ -1,4 +1,5 @@
-# The version the programs carry in their version resource: the project's.
+# The version the programs carry in their version resource: the project's;
+# the maker beside it (company, copyright) is set with it.
 set(QX_VERSION ${PROJECT_VERSION})
 
 # One of the two programs: qxlib and the administration library stand-in.
@@ -14,7 +15,7 @@ function(qx_add_program name description)
     qx_add_windows_resources(${name} "${description}" requireAdministrator)
     add_test(NAME ${name}_resources
       COMMAND ${CMAKE_COMMAND} -DRC=${CMAKE_RC_COMPILER} -DPROGRAM=$<TARGET_FILE:${name}>
-              -DDESCRIPTION=${description} -DVERSION=${QX_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_resources.cmake)
+              -DDESCRIPTION=${description} -DVERSION=${QX_VERSION} -DMAKER=${QX_MAKER} -P ${CMAKE_SOURCE_DIR}/cmake/windows/check_resources.cmake)
     # The product's DLLs as the product ships them, mbfmt1 by ordinal.
     add_test(NAME ${name}_imports
       COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${name}>

@@ -14,7 +14,16 @@ foreach(language en de)
   install(FILES ${CMAKE_BINARY_DIR}/bin/nls/${language}/rkwntcfg.cat DESTINATION bin/nls/${language}
           COMPONENT release)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/README.txt DESTINATION . COMPONENT release)
+# The installers' README names the bundles of this version; on Windows it has
+# the system's line ends (CRLF) whatever the checkout's.
+if(WIN32)
+  set(qx_readme_newlines CRLF)
+else()
+  set(qx_readme_newlines UNIX)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY
+               NEWLINE_STYLE ${qx_readme_newlines})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT release)
 
 set(qx_sandbox_targets qx-sandbox sandbox_ledrainit sandbox_rkconf sandbox_sendrald sandbox_tlsbind sandbox_tlsprobe)
 foreach(lib nlcat32 ptlnote mbfmt1 rkadminapi)
@@ -26,8 +35,13 @@ foreach(lib nlcat32 ptlnote mbfmt1 rkadminapi)
 endforeach()
 install(TARGETS ${qx_sandbox_targets} RUNTIME DESTINATION bin COMPONENT sandbox EXCLUDE_FROM_ALL)
 
-# The bundle: an archive of the release alone, named after the version.
-if(WIN32)
+# The bundle: an archive of the release alone, named after the version and
+# the architecture. (scripts/release makes the published bundles, in a fixed
+# form, from the same install.)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86)
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x64)
 else()

@@ -1,15 +1,6 @@
-# Cross toolchain: 64-bit Windows executables from mingw-w64 (the posix
-# thread model, which the C++ standard library's threads need).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross toolchain: 64-bit Windows executables from mingw-w64.
+set(QX_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Static executables: nothing but the system's own DLLs is needed at run time.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 # Tests run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
