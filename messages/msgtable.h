@@ -50,5 +50,5 @@ enum MessageNumber : int {
   MSG_UNFINISHED_NOT_RECORDED = 245,  // "The unfinished object %s cannot be recorded."
   MSG_UNFINISHED_NOT_CLEARED = 246,   // "The record of the unfinished object %s cannot be cleared."
   MSG_UNFINISHED_RECORD_NOT_CLEARED = 247,  // "The record of the unfinished object cannot be cleared."
-  MSG_STATE_NOT_RECORDED = 248,      // "ERROR:  The installation state \"%s\" could not be recorded ...: %s"
+  MSG_STATE_NOT_RECORDED = 248,             // "ERROR:  The installation state \"%s\" could not be recorded ...: %s"
 };
