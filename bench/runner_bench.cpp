@@ -21,10 +21,10 @@ constexpr int kRepeats = 5;
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
-bool ThroughRunner(const std::string& line, Clock::duration* total) {
+bool ThroughRunner(const qx::CommandLine& command, Clock::duration* total) {
   const auto start = Clock::now();
   unsigned long exitCode = 1;
-  const bool ok = RunCommand(line.c_str(), &exitCode, nullptr, nullptr, nullptr, nullptr) == 1 && exitCode == 0;
+  const bool ok = RunCommand(command, &exitCode) == 1 && exitCode == 0;
   *total += Clock::now() - start;
   return ok;
 }
@@ -53,11 +53,13 @@ void QuietTemp() {
 
 int main() {
   QuietTemp();
-  const std::string line = qx::BuildCommandLine("\"%s/qxtest-exit.exe\" 0", {{platform::files::SelfDirectory()}}).line;
+  const qx::CommandLine command =
+      qx::BuildCommandLine("\"%s/qxtest-exit.exe\" 0", {{platform::files::SelfDirectory()}});
+  const std::string& line = command.line;
   Clock::duration runner{}, direct{};
   for (int repeat = 0; repeat < kRepeats; ++repeat) {
     for (int tool = 0; tool < kTools; ++tool) {
-      if (!ThroughRunner(line, &runner) || !Directly(line, &direct)) {
+      if (!ThroughRunner(command, &runner) || !Directly(line, &direct)) {
         std::fprintf(stderr, "cannot run %s\n", line.c_str());
         return 1;
       }

@@ -10,6 +10,6 @@ int CheckCell(const char* runtimeDir, const char* host, const char* port) {
   const auto command =
       qx::BuildCommandLine("\"%s/sbin/tlsprobe.exe\" -ping -h %s -p %s", {{runtimeDir}, {host}, {port}});
   unsigned long exitCode = 0;
-  const int started = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, nullptr);
+  const int started = RunCommand(command, &exitCode);
   return started == 1 && exitCode == 0 ? 1 : 0;
 }

@@ -117,3 +117,7 @@ int RunCommand(const char* commandLine, unsigned long* exitCode, const platform:
   if (verbose != 0) ShowExitBox(*status, displayText != nullptr ? displayText : commandLine);
   return 1;
 }
+
+int RunCommand(const qx::CommandLine& command, unsigned long* exitCode) {
+  return RunCommand(command.line.c_str(), exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+}

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/process.h"
+#include "qxsetup/cmdline.h"
 
 // Runs the command line without a console window, with the parent's
 // environment and current directory, and waits for the tool without a time
@@ -28,6 +29,12 @@
 int RunCommand(const char* commandLine, unsigned long* exitCode, const platform::process::StreamHandle* in,
                const platform::process::StreamHandle* out, const platform::process::StreamHandle* err,
                const char* displayText);
+
+// The form for a built command line, which every caller uses: runs
+// `command.line` with the parent's own handles, and what verbose mode shows is
+// always `command.masked`, so that no caller can show a password by
+// forgetting its masked copy. The same result convention as above.
+int RunCommand(const qx::CommandLine& command, unsigned long* exitCode);
 
 // The system's error code that made the last RunCommand give 0 (the tool
 // could not be started or its end could not be observed); 0 when unknown.

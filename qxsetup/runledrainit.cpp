@@ -95,7 +95,7 @@ qx::CommandLine RemovalLine(const char* format, const LedraCall& call) {
 std::optional<unsigned long> PrintAndRun(const qx::CommandLine& command) {
   qx::PrintOutput("%s\n", command.masked.c_str());
   unsigned long exitCode = 0;
-  if (RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str()) != 1) {
+  if (RunCommand(command, &exitCode) != 1) {
     return std::nullopt;
   }
   return exitCode;

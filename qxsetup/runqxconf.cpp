@@ -17,7 +17,7 @@ std::string_view Text(const char* text, std::string_view absent = {}) {
 // gave 0.
 bool RunStep(const qx::CommandLine& command) {
   unsigned long exitCode = 0;
-  const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+  const int rc = RunCommand(command, &exitCode);
   if (rc == 1 && exitCode == 0) return true;
   // A tool that never ran has been reported by the runner, with the reason,
   // but not with the entry: the command line follows, without an exit code

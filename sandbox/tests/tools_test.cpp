@@ -40,7 +40,7 @@ class SandboxTest : public ::testing::Test {
   static long Tool(std::string_view format, std::initializer_list<qx::CommandArg> args) {
     const auto command = qx::BuildCommandLine(format, args);
     unsigned long exitCode = 0;
-    if (RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, nullptr) != 1) return -1;
+    if (RunCommand(command, &exitCode) != 1) return -1;
     return static_cast<long>(exitCode);
   }
 

@@ -145,6 +145,21 @@ TEST_F(RunCommandTest, VerboseModeShowsTheMaskedCopyNeverThePassword) {
   EXPECT_EQ(boxes_.Boxes()[0].caption, "5");
 }
 
+// The form for a built line runs the real line (the tool gets the password)
+// and shows only the masked copy: a caller cannot swap or forget them.
+TEST_F(RunCommandTest, ABuiltLineRunsWithThePasswordAndShowsOnlyItsMaskedCopy) {
+  const std::string out = dir_.Path() + "/args.txt";
+  const auto command =
+      qx::BuildCommandLine("\"%s/qxtest-args.exe\" \"%s\" -P %s", {{qxtest::BinDir()}, {out}, {"Top Secret", true}});
+  unsigned long exitCode = kUntouched;
+  ASSERT_EQ(RunCommand(command, &exitCode), 1);
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(ReadFile(out), "2:-P\n10:Top Secret\n");
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, command.masked);
+  EXPECT_EQ(boxes_.Boxes()[0].text.find("Secret"), std::string::npos);
+}
+
 TEST_F(RunCommandTest, OutsideVerboseModeNoBoxIsShown) {
   std::filesystem::remove(dir_.Path() + "/qx_verbose");
   unsigned long exitCode = kUntouched;
