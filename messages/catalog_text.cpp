@@ -25,4 +25,8 @@ const char* CatalogText(int number) {
   return text;
 }
 
+void EndCatalog(CatalogAtStop catalog) {
+  if (catalog == CatalogAtStop::Close) win32_catclose();
+}
+
 }  // namespace qx

@@ -13,4 +13,11 @@ namespace qx {
 // Valid until win32_catclose.
 const char* CatalogText(int number);
 
+// What a program's stop does with the message catalog: closes it, or leaves
+// it as it is (still open after some failures, or never opened).
+enum class CatalogAtStop { Close, LeaveOpen };
+
+// Closes the catalog (win32_catclose) when `catalog` says so.
+void EndCatalog(CatalogAtStop catalog);
+
 }  // namespace qx

@@ -28,6 +28,8 @@ int RecordConfiguredState(const char* text, platform::registry::View registryVie
 // product's view.
 int GetConfiguredState(const char* keyPath, platform::registry::View registryView);
 
-// 1 when the file "qx_verbose" can be opened for reading in the folder named
-// by TEMP, else 0. Looked up afresh at every call.
+// 1 when the folder named by TEMP holds "qx_verbose" as a regular file,
+// reached without a link, of this account or the system (see
+// platform::files::IsTrustedRegularFile), else 0. The file is never opened:
+// only its kind and owner are looked at, afresh at every call.
 int IsVerboseMode(void);

@@ -9,11 +9,14 @@
 #include "product/nlcat32/nlcat32.h"
 #include "product/ptlnote/ptlnote.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/ntregistryA.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/runlock.h"
 #include "qxsetup/values.h"
 #include "znweb_config/options.h"
+#include "znweb_config/sequence.h"
+#include "znweb_config/user_registry_login.h"
+
+using qx::CatalogAtStop;
 
 namespace {
 
@@ -28,11 +31,6 @@ std::string ForwardSlashesWithoutTrailingSlash(const std::string& backslashed) {
 }
 
 }  // namespace
-
-RunOutcome StopRun(int exitStatus, CatalogAtStop catalog) {
-  if (catalog == CatalogAtStop::Close) win32_catclose();
-  return {false, exitStatus};
-}
 
 bool ConfigTool::InitMessagePath() {
   if (init_nlspath() == 0) return true;
@@ -55,7 +53,6 @@ bool ConfigTool::ReadRuntimePath() {
   const std::optional<std::string> path = qx::RegistryString(qx::kRuntimeKey, "Path", state_.registryView);
   if (!path) {
     display_message(qx::CatalogText(MSG_NO_REGISTRY_INFO));
-    win32_catclose();
     return false;
   }
   state_.runtimePath = ForwardSlashesWithoutTrailingSlash(*path);
@@ -68,7 +65,9 @@ void ConfigTool::BuildRuntimePaths() {
   state_.runtimeLdapConfPath = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath.c_str());
 }
 
-void ConfigTool::run(int argc, char** argv) {
+void ConfigTool::run(int argc, char** argv) { exitStatus_ = Run(argc, argv).exitStatus; }
+
+RunOutcome ConfigTool::Run(int argc, char** argv) {
   // The parse decides later; asked now by its own rules, so that the two
   // never disagree.
   const cliParmParser preview(configOptions.table);
@@ -76,8 +75,7 @@ void ConfigTool::run(int argc, char** argv) {
   // message on, not only from the parse.
   if (preview.sees(cliParmSilentOption, argc, argv) != 0) qx_silent = 1;
   state_.verbose = IsVerboseMode();
-  exitStatus_ = 2;
-  if (!InitMessagePath() || !OpenCatalog()) return;
+  if (!InitMessagePath() || !OpenCatalog()) return StopRun(2, CatalogAtStop::LeaveOpen);
   ptlnote_init(kProgramName);
   // Held to the end of the run: no other run may pass the state check
   // until this one has finished. A run with -? changes nothing (it lists
@@ -85,16 +83,13 @@ void ConfigTool::run(int argc, char** argv) {
   std::optional<platform::MachineLock> runLock;
   if (preview.sees(cliParmUsageOption, argc, argv) == 0) {
     runLock = TakeRunLock();
-    if (!runLock) {
-      win32_catclose();
-      return;
-    }
+    if (!runLock) return StopRun(2, CatalogAtStop::Close);
   }
-  if (!ReadRuntimePath()) return;
+  if (!ReadRuntimePath()) return StopRun(2, CatalogAtStop::Close);
   ShowDiagnosticBox(state_.verbose, "checking user registry type");
   BuildRuntimePaths();
 
-  RunOutcome outcome = DetectUserRegistryAndLogIn(state_, argc, argv);
-  if (outcome.proceed) outcome = RunConfigurationSequence(state_);
-  exitStatus_ = outcome.exitStatus;
+  const RunOutcome outcome = DetectUserRegistryAndLogIn(state_, argc, argv);
+  if (!outcome.proceed) return outcome;
+  return RunConfigurationSequence(state_);
 }

@@ -16,6 +16,7 @@ class ConfigTool {
   const ConfigRunState& runState() const { return state_; }
 
  private:
+  RunOutcome Run(int argc, char** argv);
   // Start-up steps; each gives false when the run stops (status 2).
   bool InitMessagePath();
   bool OpenCatalog();

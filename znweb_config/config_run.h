@@ -1,11 +1,11 @@
-// The configuration run after start-up: the user registry type, the command
-// line, the LDAP settings, the login and the state checks; then the
-// configuration sequence itself.
+// What the configuration run collects on its way, and how a stretch of the
+// run ends.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "messages/catalog_text.h"
 #include "platform/registry.h"
 
 struct qxadmin_context;
@@ -45,17 +45,7 @@ struct RunOutcome {
   int exitStatus = 2;
 };
 
-// What a stop does with the message catalog: most stops close it; a failed
-// login and the failures of the configuration work leave it open.
-enum class CatalogAtStop { Close, LeaveOpen };
-
-// Stops the run with `exitStatus`.
-RunOutcome StopRun(int exitStatus, CatalogAtStop catalog);
-
-// User registry type, command line, LDAP settings, login and state checks. The
-// exit status stays 2 except for a missing LDAP host or port (4).
-RunOutcome DetectUserRegistryAndLogIn(ConfigRunState& state, int argc, char** argv);
-
-// The configuration sequence: ends with exit status 0 once the service runs
-// and the component is recorded as configured.
-RunOutcome RunConfigurationSequence(ConfigRunState& state);
+// Stops the run with `exitStatus`: most stops close the message catalog; a
+// failed login and the failures of the configuration work leave it open.
+// The one way every stretch of the run stops.
+RunOutcome StopRun(int exitStatus, qx::CatalogAtStop catalog);

@@ -2,8 +2,7 @@
 // running service. Each step either succeeds or ends the run with an exit
 // status, after a message where the step reports its failure (the host-name
 // step stops without one); the order is fixed.
-#include <cstdlib>
-#include <memory>
+#include "znweb_config/sequence.h"
 
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
@@ -17,8 +16,6 @@
 #include "qxsetup/genwardendconf.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/ntregistryA.h"
-#include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/qxweb_config.h"
 #include "qxsetup/register.h"
@@ -28,7 +25,8 @@
 #include "qxsetup/servicecontrol.h"
 #include "qxsetup/unfinished.h"
 #include "qxsetup/values.h"
-#include "znweb_config/config_run.h"
+
+using qx::CatalogAtStop;
 
 namespace {
 
@@ -80,7 +78,7 @@ struct Sequence {
     const qx::CommandLine command =
         qx::BuildCommandLine("\"%s/sbin/rkconf.exe\" -f \"%s\" setentry ldap ssl-port \"%s\" ",
                              {{state.runtimePath}, {state.runtimeLdapConfPath}, {state.sslPort.value_or("")}});
-    const int rc = RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, nullptr);
+    const int rc = RunCommand(command, &commandExitCode);
     if (rc == 1 && commandExitCode == 0) return entriesSet;
     // A tool that never ran has been reported by the runner, with the reason:
     // the command line names the step, without an exit code it never had.
@@ -111,8 +109,7 @@ struct Sequence {
          {state.adminPassword, true},
          {serverPassword.get(), true}});
     qx::PrintOutput("%s\n", command.masked.c_str());
-    const int rc =
-        RunCommand(command.line.c_str(), &commandExitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+    const int rc = RunCommand(command, &commandExitCode);
     if (rc != 1 || commandExitCode != 0) return ReportCertificateFailure();
     return true;
   }

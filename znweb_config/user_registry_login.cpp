@@ -1,8 +1,5 @@
-// The stretch of the configuration run between start-up and the
-// configuration sequence: what kind of user registry the runtime uses, what
-// the operator asked for, whether the administrator may log in, and whether
-// the component may be configured at all.
-#include <cstdlib>
+#include "znweb_config/user_registry_login.h"
+
 #include <cstring>
 
 #include "config/admin_owners.h"
@@ -19,8 +16,9 @@
 #include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/values.h"
-#include "znweb_config/config_run.h"
 #include "znweb_config/options.h"
+
+using qx::CatalogAtStop;
 
 namespace {
 

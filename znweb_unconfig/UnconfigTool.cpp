@@ -1,9 +1,5 @@
 #include "znweb_unconfig/UnconfigTool.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "config/admin_owners.h"
 #include "config/rkadminapi.h"
 #include "config/sdconfig.h"
@@ -20,8 +16,6 @@
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"
 #include "qxsetup/keys.h"
-#include "qxsetup/ntregistryA.h"
-#include "qxsetup/qxconf.h"
 #include "qxsetup/qxinstall.h"
 #include "qxsetup/qxweb_config.h"
 #include "qxsetup/register.h"
@@ -31,6 +25,8 @@
 #include "qxsetup/unfinished.h"
 #include "qxsetup/values.h"
 #include "znweb_unconfig/options.h"
+
+using qx::CatalogAtStop;
 
 namespace {
 
@@ -46,19 +42,19 @@ std::optional<std::string> UnconfigTool::ProductValue(const char* key, const cha
 
 void UnconfigTool::Stop(int status, CatalogAtStop catalog) {
   exitStatus_ = status;
-  if (catalog == CatalogAtStop::Close) win32_catclose();
+  qx::EndCatalog(catalog);
 }
 
 bool UnconfigTool::StartUp() {
   state_.verbose = IsVerboseMode();
   if (init_nlspath() != 0) {
     platform::console::WriteError("ERROR: Cannot initialize NLSPATH.  Exiting.\n");
-    Stop(2, CatalogAtStop::NotOpen);
+    Stop(2, CatalogAtStop::LeaveOpen);
     return false;
   }
   if (win32_catopen(kCatalogName, kMessageTableCount, qx_message_table) == -1) {
     platform::console::WriteError("Cannot load message catalog.");
-    Stop(2, CatalogAtStop::NotOpen);
+    Stop(2, CatalogAtStop::LeaveOpen);
     return false;
   }
   ptlnote_init("znweb_unconfig");
@@ -88,10 +84,10 @@ bool UnconfigTool::ParseCommandLine(int argc, char** argv) {
   cliParmParser parser(unconfigOptions.table);
   parser.parse(argc, argv);
   if (parser.parseOk == 0) {
-    if (const char* error = parser.getErrorText()) {
-      display_message(error);
-      exitStatus_ = 2;
-    }
+    const char* error = parser.getErrorText();
+    if (error != nullptr) display_message(error);
+    // No error text: the usage was listed.
+    Stop(error != nullptr ? 2 : 0, CatalogAtStop::LeaveOpen);
     return false;
   }
   if (unconfigOptions.adminPassword.isSet()) state_.adminPassword = unconfigOptions.adminPassword.getValue();
@@ -155,7 +151,7 @@ bool UnconfigTool::CheckOtherInstances() {
   const auto entries = platform::files::List(qx::Format("%s/RKWeb*.*", state_.markerDir->c_str()));
   if (entries && !entries->empty()) {
     ShowMessage(MSG_OTHER_INSTANCE);
-    exitStatus_ = 2;
+    Stop(2, CatalogAtStop::LeaveOpen);
     return false;
   }
   return true;
@@ -215,7 +211,7 @@ void UnconfigTool::UnconfigureCertificate() {
   unsigned long exitCode = 0;
   // A tool that cannot be started (reported by the runner) fails like one
   // that ends with a non-zero code; the clean-up goes on either way.
-  const int rc = RunCommand(command.line.c_str(), &exitCode, nullptr, nullptr, nullptr, command.masked.c_str());
+  const int rc = RunCommand(command, &exitCode);
   if (rc != 1 || exitCode != 0) {
     qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_ERROR_CONFIGURING), "ZNWeb(tlsbind)").c_str());
   }

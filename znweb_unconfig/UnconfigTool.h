@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "messages/catalog_text.h"
 #include "platform/registry.h"
-
-struct qxadmin_context;
 
 class UnconfigTool {
  public:
@@ -17,9 +16,6 @@ class UnconfigTool {
 
  private:
   enum class Mode { DeconfigureOnly, FullRemoval };
-  // Whether a stop closes the message catalog, or finds none to close
-  // because opening it failed.
-  enum class CatalogAtStop { Close, NotOpen };
 
   // What the run learns on its way; paths are used as stored (no "\\" is
   // turned into "/" here).
@@ -52,7 +48,9 @@ class UnconfigTool {
   void RemoveAuthorization();
   void UnconfigureCertificate();
   void PurgeDirectories();
-  void Stop(int status, CatalogAtStop catalog);
+  // The one way the run stops: sets the exit status and closes the message
+  // catalog or leaves it (never opened, or left open by a few stops).
+  void Stop(int status, qx::CatalogAtStop catalog);
   void Diagnostic(const char* text) const;
   // A value of the runtime or the server key, read in the product's view.
   std::optional<std::string> ProductValue(const char* key, const char* value) const;
