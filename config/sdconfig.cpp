@@ -60,25 +60,9 @@ bool AlreadyExists(int result, const unique_response& response) {
   return result != 1 && response.get() != nullptr && qxadmin_response_getreason(response.get()) == 1;
 }
 
-// The names a record holds, one a line: several objects can be unfinished
-// at once when runs are interrupted at different steps.
-std::vector<std::string> RecordedNames(const std::string& text) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (end > start) names.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
-
 // Writes the names back, or clears the record when none is left.
 bool StoreNames(UnfinishedObjectRecord& record, const std::vector<std::string>& names) {
-  if (names.empty()) return record.Clear();
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : "\n") + name;
-  return record.Set(text);
+  return names.empty() ? record.Clear() : record.SetNames(names);
 }
 
 // The record while one object is built: its name is added before the
@@ -89,7 +73,7 @@ bool StoreNames(UnfinishedObjectRecord& record, const std::vector<std::string>& 
 class RecordedBuild {
  public:
   RecordedBuild(UnfinishedObjectRecord& record, const char* name)
-      : record_(record), name_(name), others_(RecordedNames(record.Name())) {
+      : record_(record), name_(name), others_(record.Names()) {
     const auto own = std::find(others_.begin(), others_.end(), name_);
     interrupted_ = own != others_.end();
     if (interrupted_) others_.erase(own);
@@ -125,8 +109,8 @@ class RecordedBuild {
 // existing object is accepted as it is.
 class NoRecord : public UnfinishedObjectRecord {
  public:
-  std::string Name() const override { return std::string(); }
-  bool Set(const std::string&) override { return true; }
+  std::vector<std::string> Names() const override { return {}; }
+  bool SetNames(const std::vector<std::string>&) override { return true; }
   bool Clear() override { return true; }
 };
 
@@ -379,7 +363,7 @@ int sdazn_create_objects(qxadmin_context* context, const char* host, const char*
   if (result != 1) return result;
   // Every object is finished now; a name still recorded is one that no step
   // built (written by hand, or of an object this configuration no longer makes).
-  if (record.Name().empty() || record.Clear()) return 1;
+  if (record.Names().empty() || record.Clear()) return 1;
   sdazn_report_text(qx::CatalogText(MSG_UNFINISHED_RECORD_NOT_CLEARED), nullptr);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/rkadminapi.h"
 
@@ -15,15 +16,16 @@
 // (the ACL, a switch-user group), each from before its creation until its
 // last step succeeded. An object that exists and is named here was started by
 // an interrupted run and is finished; one that exists and is not named here
-// is someone else's and stays as it is. The record is one text: the names,
-// one a line (several when runs were interrupted at different steps). Set
-// and Clear give true when stored.
+// is someone else's and stays as it is. The record is a list of names:
+// several when runs were interrupted at different steps. SetNames and Clear
+// give true when stored.
 class UnfinishedObjectRecord {
  public:
   virtual ~UnfinishedObjectRecord() = default;
-  // The recorded text; empty when nothing is recorded.
-  virtual std::string Name() const = 0;
-  virtual bool Set(const std::string& name) = 0;
+  // The recorded names, in the order recorded; none when nothing is recorded.
+  virtual std::vector<std::string> Names() const = 0;
+  // Records exactly these names (at least one; Clear records none).
+  virtual bool SetNames(const std::vector<std::string>& names) = 0;
   virtual bool Clear() = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "qxsetup/unfinished.h"
 
+#include <algorithm>
+
 #include "platform/syserror.h"
 #include "qxsetup/keys.h"
 #include "qxsetup/ntregistryA.h"
@@ -11,13 +13,31 @@ constexpr const char* kValue = "Unfinished";
 
 }  // namespace
 
-std::string RegistryUnfinishedObjectRecord::Name() const {
-  return qx::RegistryString(qx::kServerKey, kValue, registryView_).value_or(std::string());
+std::vector<std::string> UnfinishedNamesIn(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
 }
 
-bool RegistryUnfinishedObjectRecord::Set(const std::string& names) {
-  if (names.empty()) return Clear();
-  return SetRegistryStringA(qx::kServerKey, kValue, names.c_str(), registryView_) == 1;
+std::string UnfinishedRecordText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "\n") + name;
+  return text;
+}
+
+std::vector<std::string> RegistryUnfinishedObjectRecord::Names() const {
+  return UnfinishedNamesIn(qx::RegistryString(qx::kServerKey, kValue, registryView_).value_or(std::string()));
+}
+
+bool RegistryUnfinishedObjectRecord::SetNames(const std::vector<std::string>& names) {
+  const std::string text = UnfinishedRecordText(names);
+  if (text.empty()) return Clear();
+  return SetRegistryStringA(qx::kServerKey, kValue, text.c_str(), registryView_) == 1;
 }
 
 bool RegistryUnfinishedObjectRecord::Clear() {
@@ -27,5 +47,5 @@ bool RegistryUnfinishedObjectRecord::Clear() {
 
 bool ForgetEmptyUnfinishedRecord(platform::registry::View registryView) {
   RegistryUnfinishedObjectRecord record(registryView);
-  return !record.Name().empty() || record.Clear();
+  return !record.Names().empty() || record.Clear();
 }

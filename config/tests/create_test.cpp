@@ -14,6 +14,7 @@ namespace {
 using fakeadmin::Call;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 const char* const kSuAdminsDescription =
@@ -207,9 +208,10 @@ const char* const kAclBuildingCalls[] = {"qxadmin_acl_setdescription", "qxadmin_
 
 // A record whose writes show among the library's calls.
 MemoryRecord NotedRecord(const std::string& name = std::string()) {
-  return MemoryRecord(name, [](const std::string& change, const std::vector<std::string>& arguments) {
-    fakeadmin::Note({change, arguments});
-  });
+  return MemoryRecord(MemoryRecord::NamesOf(name),
+                      [](const std::string& change, const std::vector<std::string>& arguments) {
+                        fakeadmin::Note({change, arguments});
+                      });
 }
 
 TEST_F(AdminTest, ExistingAclIsLeftAsItIs) {
@@ -230,7 +232,7 @@ TEST_P(UnrecordedAclTest, ExistingAclIsLeftAsItIs) {
   EXPECT_EQ(sdazn_create_default_acl(context_, nullptr, record), 1);
   EXPECT_EQ(Stderr(), "");
   for (const char* skipped : kAclBuildingCalls) EXPECT_FALSE(WasCalled(skipped)) << skipped;
-  EXPECT_EQ(record.Name(), GetParam());
+  EXPECT_EQ(record.Names(), MemoryRecord::NamesOf(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, UnrecordedAclTest, ::testing::Values("", "su-admins"));
@@ -254,7 +256,7 @@ TEST_F(AdminTest, RecordedAclIsBuiltToTheEnd) {
       {"record.Clear", {}},
   };
   EXPECT_EQ(fakeadmin::Calls(), expected);
-  EXPECT_EQ(record.Name(), "");
+  EXPECT_THAT(record.Names(), IsEmpty());
 }
 
 // Each object built over several calls is recorded before its creation and
@@ -266,23 +268,23 @@ TEST_F(AdminTest, RecordSpansEachObjectsBuilding) {
   EXPECT_THAT(
       fakeadmin::CallNames(),
       ElementsAre("qxadmin_group_addmember", "qxadmin_group_addmember", "qxadmin_group_addmember",
-                  "qxadmin_objectspace_create", "record.Set", "qxadmin_acl_create", "qxadmin_acl_setdescription",
+                  "qxadmin_objectspace_create", "record.SetNames", "qxadmin_acl_create", "qxadmin_acl_setdescription",
                   "qxadmin_acl_setgroup", "qxadmin_acl_setgroup", "qxadmin_acl_setuser", "qxadmin_acl_setanyother",
                   "qxadmin_acl_setunauth", "qxadmin_protobj_attachacl", "record.Clear", "qxadmin_protobj_create",
-                  "qxadmin_group_get", "qxadmin_group_get", "record.Set", "qxadmin_group_create2",
+                  "qxadmin_group_get", "qxadmin_group_get", "record.SetNames", "qxadmin_group_create2",
                   "qxadmin_group_setdescription", "record.Clear", "qxadmin_group_get", "qxadmin_group_get",
-                  "record.Set", "qxadmin_group_create2", "qxadmin_group_setdescription", "record.Clear"));
-  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"default-sendral"}}));
-  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"su-admins"}}));
-  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.Set", {"su-excluded"}}));
-  EXPECT_EQ(record.Name(), "");
+                  "record.SetNames", "qxadmin_group_create2", "qxadmin_group_setdescription", "record.Clear"));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.SetNames", {"default-sendral"}}));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.SetNames", {"su-admins"}}));
+  EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"record.SetNames", {"su-excluded"}}));
+  EXPECT_THAT(record.Names(), IsEmpty());
 }
 
 TEST_F(AdminTest, AclStepThatFailsKeepsItRecorded) {
   fakeadmin::Fail("qxadmin_protobj_attachacl", "", {0, 3, {"m"}});
   MemoryRecord record;
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 0);
-  EXPECT_EQ(record.Name(), "default-sendral");
+  EXPECT_THAT(record.Names(), ElementsAre("default-sendral"));
   EXPECT_EQ(Stderr(), "qxadmin_protobj_attachacl(/Sendral)\n\nm\n");
 }
 
@@ -298,9 +300,9 @@ TEST_F(AdminTest, RecordOfALaterObjectOutlivesTheAclStep) {
   const auto attached =
       std::find(calls.begin(), calls.end(), Call{"qxadmin_protobj_attachacl", {"/Sendral", "default-sendral"}});
   ASSERT_NE(attached, calls.end());
-  EXPECT_EQ(*std::next(attached), (Call{"record.Set", {"su-admins"}}));
+  EXPECT_EQ(*std::next(attached), (Call{"record.SetNames", {"su-admins"}}));
   EXPECT_THAT(calls, Contains(Call{"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}}));
-  EXPECT_EQ(record.Name(), "");
+  EXPECT_THAT(record.Names(), IsEmpty());
 }
 
 // What the record holds while the ACL is being made is what a run killed
@@ -316,16 +318,16 @@ TEST_F(AdminTest, ARunKilledDuringTheAclStepKeepsAnEarlierUnfinishedGroup) {
   ASSERT_NE(creation, calls.begin());
   ASSERT_NE(creation, calls.end());
   const Call& recorded = *std::prev(creation);
-  ASSERT_EQ(recorded.function, "record.Set");
-  MemoryRecord leftByTheKill(recorded.args.at(0));
+  ASSERT_EQ(recorded.function, "record.SetNames");
+  MemoryRecord leftByTheKill(recorded.args);
 
   // The next run finishes both, each in its own step.
   fakeadmin::Reset();
   fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, leftByTheKill), 1);
   EXPECT_THAT(fakeadmin::Calls(), Contains(Call{"qxadmin_group_setdescription", {"su-admins", kSuAdminsDescription}}));
-  EXPECT_EQ(leftByTheKill.Name(), "");
-  EXPECT_EQ(record.Name(), "su-admins") << "the finished ACL step gives the record back";
+  EXPECT_THAT(leftByTheKill.Names(), IsEmpty());
+  EXPECT_THAT(record.Names(), ElementsAre("su-admins")) << "the finished ACL step gives the record back";
 }
 
 TEST_F(AdminTest, RecordThatCannotBeWrittenStopsBeforeTheCreation) {
@@ -337,9 +339,9 @@ TEST_F(AdminTest, RecordThatCannotBeWrittenStopsBeforeTheCreation) {
 }
 
 TEST_F(AdminTest, RecordOfAnObjectNoStepBuildsIsClearedAtTheEnd) {
-  MemoryRecord record("an-object-of-an-older-version");
+  MemoryRecord record({"an-object-of-an-older-version"});
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
-  EXPECT_EQ(record.Name(), "");
+  EXPECT_THAT(record.Names(), IsEmpty());
 }
 
 // Existing groups keep their descriptions unless the record names them.
@@ -348,7 +350,7 @@ class ExistingGroupsTest : public AdminTest, public ::testing::WithParamInterfac
 TEST_P(ExistingGroupsTest, AreOnlyLookedUp) {
   fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
   fakeadmin::SetGroup("su-excluded", std::string("cn=su-excluded,o=x"));
-  MemoryRecord record(GetParam());
+  MemoryRecord record(MemoryRecord::NamesOf(GetParam()));
   EXPECT_EQ(sdazn_create_objects(context_, "host1", "ldap", nullptr, record), 1);
   EXPECT_EQ(Stderr(), "");
   EXPECT_FALSE(WasCalled("qxadmin_group_create2"));
@@ -376,10 +378,10 @@ TEST_F(AdminTest, RecordedGroupGetsItsDescription) {
 TEST_F(AdminTest, FailedDescriptionOfARecordedGroupIsReportedAndStaysRecorded) {
   fakeadmin::SetGroup("su-admins", std::string("cn=su-admins,o=x"));
   fakeadmin::Fail("qxadmin_group_setdescription", "", {0, 0, {"m"}});
-  MemoryRecord record("su-admins");
+  MemoryRecord record({"su-admins"});
   EXPECT_EQ(sdazn_ensure_group(context_, "su-admins", kSuAdminsDescription, record), 0);
   EXPECT_EQ(Stderr(), "qxadmin_group_setdescription(su-admins)\n\nm\n");
-  EXPECT_EQ(record.Name(), "su-admins");
+  EXPECT_THAT(record.Names(), ElementsAre("su-admins"));
 }
 
 TEST_F(AdminTest, TemplateDnWithoutItsNameGivesAnEmptyDn) {

@@ -1,5 +1,5 @@
-// The record of the unfinished object kept in memory, for tests. Every write
-// is passed to `note` (when given) as "record.Set" with the name or
+// The record of unfinished objects kept in memory, for tests. Every write is
+// passed to `note` (when given) as "record.SetNames" with the names or
 // "record.Clear"; `writable` false makes writes fail.
 #pragma once
 
@@ -14,23 +14,29 @@ class MemoryRecord : public UnfinishedObjectRecord {
  public:
   using Note = std::function<void(const std::string& change, const std::vector<std::string>& arguments)>;
 
-  explicit MemoryRecord(std::string name = std::string(), Note note = nullptr)
-      : name_(std::move(name)), note_(std::move(note)) {}
+  explicit MemoryRecord(std::vector<std::string> names = {}, Note note = nullptr)
+      : names_(std::move(names)), note_(std::move(note)) {}
 
-  std::string Name() const override { return name_; }
-  bool Set(const std::string& name) override { return Write("record.Set", {name}, name); }
-  bool Clear() override { return Write("record.Clear", {}, std::string()); }
+  // The record of one name, or of none for "" (a test parameter's form).
+  static std::vector<std::string> NamesOf(const std::string& name) {
+    return name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name};
+  }
+
+  std::vector<std::string> Names() const override { return names_; }
+  bool SetNames(const std::vector<std::string>& names) override { return Write("record.SetNames", names, names); }
+  bool Clear() override { return Write("record.Clear", {}, {}); }
 
   bool writable = true;
 
  private:
-  bool Write(const std::string& change, const std::vector<std::string>& arguments, const std::string& name) {
+  bool Write(const std::string& change, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& names) {
     if (note_) note_(change, arguments);
     if (!writable) return false;
-    name_ = name;
+    names_ = names;
     return true;
   }
 
-  std::string name_;
+  std::vector<std::string> names_;
   Note note_;
 };
