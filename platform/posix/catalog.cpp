@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/native/catalog_native.h"
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 #include "platform/unique_resource.h"
 
 namespace platform::catalog {

@@ -1,7 +1,7 @@
 // The Linux emulation's file writes on a machine shared with others: who may
 // read what they create, what they leave after a killed writer, and how
 // their failures are reported.
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 
 #include <dirent.h>
 #include <fcntl.h>
