@@ -1,13 +1,11 @@
 #include "messages/display.h"
 
-#include <cstdio>
 #include <string>
 
 #include "messages/catalog_text.h"
 #include "messages/msgtable.h"
 #include "platform/console.h"
 #include "platform/msgbox.h"
-#include "product/mbfmt1/mbfmt1.h"
 
 int qx_silent = 0;
 
