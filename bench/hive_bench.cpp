@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive.h"
+#include "platform/posix/fileio.h"
 #include "platform/registry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/rkadminapi.h"
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace qx {
 

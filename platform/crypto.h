@@ -1,9 +1,10 @@
 // Keyed hashing from a well-kept library (OpenSSL on Linux, CNG on Windows):
-// PBKDF2-HMAC-SHA256 for the sandbox's administrator password, HMAC-SHA256
-// for the handshake in which the stand-in administration library and the
-// sandbox's management server prove to each other that they share the
-// sandbox's secret; and the hex form in which hashes, salts and proofs are
-// written down.
+// PBKDF2-HMAC-SHA256 for the sandbox's administrator password, and
+// HMAC-SHA256, the reference against which the tests check the stand-in
+// administration library's own HMAC (the one of its handshake with the
+// sandbox's management server, computed there so that no crypto library is
+// loaded into the programs); and the hex form in which hashes, salts and
+// proofs are written down.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ std::optional<std::string> Pbkdf2Sha256(std::string_view password, std::string_v
                                         std::size_t length);
 
 // HMAC-SHA256 of `message` under `key` (32 raw bytes); empty optional on
-// failure.
+// failure. Only tests call it.
 std::optional<std::string> HmacSha256(std::string_view key, std::string_view message);
 
 // Compares two byte strings in time that does not depend on where they differ.

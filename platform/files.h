@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace platform::files {
 

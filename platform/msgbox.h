@@ -18,13 +18,22 @@ enum class Buttons { Ok, YesNo };
 enum class Icon { Information, Warning, Error, Question };
 enum class Answer { None, Ok, Yes, No };
 
+// Every box is shown without an owner window (the programs have none).
 struct Box {
   std::string text;
   std::optional<std::string> caption;  // empty: the system's default caption
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::Information;
-  bool topmost = false;  // every box of these programs has no owner window
+  // Kept above all other windows (Windows; a terminal has no layers), so
+  // that a box no window owns does not open unseen behind them.
+  bool topmost = false;
 };
+
+enum class Layer { Topmost, Normal };
+
+// The boxes of the programs: topmost unless said otherwise.
+Box MakeBox(std::string text, std::optional<std::string> caption, Icon icon, Buttons buttons,
+            Layer layer = Layer::Topmost);
 
 // Shows the box and waits for it to be closed; a box nobody can see gives
 // UnseenAnswer at once.

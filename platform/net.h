@@ -33,8 +33,6 @@ class Listener {
   Listener& operator=(Listener&&) noexcept;
   ~Listener();
   uint16_t Port() const;
-  // Accepts one connection and closes it at once; false on failure.
-  bool AcceptAndClose();
   // Accepts one connection, reads its request (all that the client sends
   // before it ends its side; a client that only connects, as CanConnect
   // does, sends ""), sends back what `answer` makes of it and closes. A

@@ -19,10 +19,9 @@ QxconfAllocator g_allocator = &SystemAllocate;
 // cannot tell a missing setting from a lost one. The box is shown even in
 // silent mode, since the process is about to end without any other trace.
 [[noreturn]] void AbortOutOfMemory() {
-  platform::msgbox::Box box;
-  box.text = qx::CatalogText(MSG_ERROR);
-  box.icon = platform::msgbox::Icon::Error;
-  platform::msgbox::Show(box);
+  platform::msgbox::Show(platform::msgbox::MakeBox(qx::CatalogText(MSG_ERROR), std::nullopt,
+                                                   platform::msgbox::Icon::Error, platform::msgbox::Buttons::Ok,
+                                                   platform::msgbox::Layer::Normal));
   std::abort();
 }
 

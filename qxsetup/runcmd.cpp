@@ -72,13 +72,9 @@ std::optional<uint32_t> AwaitExit(platform::process::Process& process) {
 // The verbose-mode box: captioned with the exit status as a signed 32-bit
 // number, as the status would print on Windows.
 void ShowExitBox(uint32_t status, const char* text) {
-  platform::msgbox::Box box;
-  box.text = text;
-  box.caption = qx::Format("%ld", static_cast<long>(static_cast<int32_t>(status)));
-  box.buttons = platform::msgbox::Buttons::Ok;
-  box.icon = platform::msgbox::Icon::Information;
-  box.topmost = true;
-  platform::msgbox::Show(box);
+  platform::msgbox::Show(platform::msgbox::MakeBox(text,
+                                                   qx::Format("%ld", static_cast<long>(static_cast<int32_t>(status))),
+                                                   platform::msgbox::Icon::Information, platform::msgbox::Buttons::Ok));
 }
 
 }  // namespace

@@ -128,13 +128,9 @@ bool UnconfigTool::ChooseMode() {
 bool UnconfigTool::ConfirmRemoval() {
   if (qx_silent != 0) return true;
   if (!platform::msgbox::CanBeSeen()) return ReportUnconfirmable();
-  platform::msgbox::Box box;
-  box.text = qx::Format(qx::CatalogText(MSG_CONFIRM_REMOVE), "RKWeb");
-  box.caption = qx::CatalogText(MSG_CONFIRM_REMOVE_CAPTION);
-  box.buttons = platform::msgbox::Buttons::YesNo;
-  box.icon = platform::msgbox::Icon::Question;
-  box.topmost = true;
-  const platform::msgbox::Answer answer = platform::msgbox::Show(box);
+  const platform::msgbox::Answer answer = platform::msgbox::Show(platform::msgbox::MakeBox(
+      qx::Format(qx::CatalogText(MSG_CONFIRM_REMOVE), "RKWeb"), qx::CatalogText(MSG_CONFIRM_REMOVE_CAPTION),
+      platform::msgbox::Icon::Question, platform::msgbox::Buttons::YesNo));
   if (answer == platform::msgbox::Answer::None) return ReportUnconfirmable();
   return answer == platform::msgbox::Answer::Yes;
 }

@@ -13,6 +13,10 @@ Recorder& CurrentRecorder() {
 }
 }  // namespace
 
+Box MakeBox(std::string text, std::optional<std::string> caption, Icon icon, Buttons buttons, Layer layer) {
+  return Box{std::move(text), std::move(caption), buttons, icon, layer == Layer::Topmost};
+}
+
 Answer Show(const Box& box) {
   if (CurrentRecorder()) return CurrentRecorder()(box);
   if (!CanBeSeen()) return UnseenAnswer(box);

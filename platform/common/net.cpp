@@ -100,8 +100,6 @@ Listener::~Listener() = default;
 
 uint16_t Listener::Port() const { return impl_->port; }
 
-bool Listener::AcceptAndClose() { return static_cast<bool>(detail::Accept(impl_->socket)); }
-
 bool Listener::AcceptAndAnswer(const Answer& answer, std::chrono::milliseconds limit) {
   const unique_socket connection = detail::Accept(impl_->socket);
   if (!connection) return false;

@@ -20,7 +20,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace platform::net::detail {
 

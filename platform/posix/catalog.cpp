@@ -4,9 +4,9 @@
 #include <nl_types.h>
 #include <sys/stat.h>
 
-#include "platform/common/unique_resource.h"
 #include "platform/native/catalog_native.h"
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
+#include "platform/unique_resource.h"
 
 namespace platform::catalog {
 

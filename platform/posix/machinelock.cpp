@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/fileio.h"
 #include "platform/syserror.h"
 #include "platform/system.h"
 

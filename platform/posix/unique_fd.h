@@ -5,7 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace platform::posix {
 

@@ -7,7 +7,7 @@
 
 #include <climits>
 
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace platform::crypto {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/common/lock_wait.h"
 #include "platform/common/pending_deletes.h"
 #include "platform/common/replace_retry.h"
+#include "platform/common/temporary_name.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/registry.h"
@@ -69,10 +70,15 @@ bool WriteWhole(HANDLE file, std::string_view content) {
 // goes to `*path`; an invalid handle when no such file could be made.
 unique_handle CreateTemporaryBeside(const std::wstring& target, DWORD access, SECURITY_ATTRIBUTES* security,
                                     std::wstring* path) {
+  const std::optional<std::string> narrow = win32::Narrow(target);
+  if (!narrow) return unique_handle();
   for (int attempt = 0; attempt < 8; ++attempt) {
     uint64_t suffix = 0;
     if (!FillRandom(&suffix, sizeof suffix)) return unique_handle();
-    *path = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(suffix);
+    const std::optional<std::wstring> name =
+        win32::Widen(detail::TemporaryName(*narrow, GetCurrentProcessId(), suffix));
+    if (!name) return unique_handle();
+    *path = *name;
     unique_handle file(CreateFileW(path->c_str(), access, 0, security, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -197,27 +203,20 @@ void DeleteTemporary(const std::wstring& temporary) {
   if (!temporary.empty()) DeleteFileW(temporary.c_str());
 }
 
+// Whether two names name the same file, letter case not counting.
+bool SameNameIgnoringCase(std::string_view one, std::string_view other) {
+  const std::optional<std::wstring> wideOne = win32::Widen(one);
+  const std::optional<std::wstring> wideOther = win32::Widen(other);
+  return wideOne && wideOther && win32::SameTextIgnoringCase(*wideOne, *wideOther);
+}
+
 // The process id in the name of one of the temporary files of a replace
-// of the file named `base` ("<base>.tmp<id>.<random digits>", as
-// CreateTemporaryBeside names them); an empty optional for any other name.
-std::optional<DWORD> WriterOfTemporary(std::wstring_view name, std::wstring_view base) {
-  const std::wstring prefix = std::wstring(base) + L".tmp";
-  if (name.size() <= prefix.size() || CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.data(),
-                                                           static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL) {
-    return std::nullopt;
-  }
-  name.remove_prefix(prefix.size());
-  const auto dot = name.find(L'.');
-  if (dot == 0 || dot == std::wstring_view::npos || dot > 10 || dot + 1 == name.size()) return std::nullopt;
-  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
-  if (!std::all_of(name.begin(), name.end(), [&](wchar_t c) { return c == L'.' || isDigit(c); }) ||
-      name.find(L'.', dot + 1) != std::wstring_view::npos) {
-    return std::nullopt;
-  }
-  uint64_t id = 0;
-  for (const wchar_t c : name.substr(0, dot)) id = id * 10 + static_cast<uint64_t>(c - L'0');
-  if (id > MAXDWORD) return std::nullopt;
-  return static_cast<DWORD>(id);
+// of the file named `base` (named as CreateTemporaryBeside names them);
+// an empty optional for any other name.
+std::optional<DWORD> WriterOfTemporary(std::wstring_view name, const std::string& base) {
+  const std::optional<std::string> narrow = win32::Narrow(name);
+  if (!narrow) return std::nullopt;
+  return detail::TemporaryWriter(*narrow, base, SameNameIgnoringCase);
 }
 
 // True when no process has the id any more, or the one that has it ended.
@@ -284,12 +283,14 @@ void RemoveStaleTemporaries(const std::wstring& target) {
   if (target.empty()) return;  // no exact name: nothing is ours to look at
   const auto separator = target.find_last_of(L"\\/");
   const std::wstring folder = separator == std::wstring::npos ? std::wstring(L".") : target.substr(0, separator);
-  const std::wstring base = separator == std::wstring::npos ? target : target.substr(separator + 1);
+  const std::optional<std::string> base =
+      win32::Narrow(separator == std::wstring::npos ? target : target.substr(separator + 1));
+  if (!base) return;
   WIN32_FIND_DATAW entry{};
   const unique_find find(FindFirstFileW((target + L".tmp*").c_str(), &entry));
   if (!find) return;
   do {
-    const std::optional<DWORD> writer = WriterOfTemporary(entry.cFileName, base);
+    const std::optional<DWORD> writer = WriterOfTemporary(entry.cFileName, *base);
     if (writer && ProcessGone(*writer)) DeleteStaleTemporary(folder + L"\\" + entry.cFileName);
   } while (FindNextFileW(find.get(), &entry));
 }

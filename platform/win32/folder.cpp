@@ -54,18 +54,13 @@ std::optional<std::wstring> FinalPath(HANDLE handle) {
   return std::nullopt;
 }
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
 // True when the entry's own handle shows it directly inside the folder.
 bool LiesIn(HANDLE entry, HANDLE folder) {
   const std::optional<std::wstring> entryPath = FinalPath(entry);
   const std::optional<std::wstring> folderPath = FinalPath(folder);
   if (!entryPath || !folderPath) return false;
   const auto separator = entryPath->find_last_of(L'\\');
-  return separator != std::wstring::npos && SameText(entryPath->substr(0, separator), *folderPath);
+  return separator != std::wstring::npos && win32::SameTextIgnoringCase(entryPath->substr(0, separator), *folderPath);
 }
 
 // A name names exactly one entry only without the separators, and without

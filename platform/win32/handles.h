@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 namespace platform::win32 {
 

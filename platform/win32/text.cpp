@@ -30,4 +30,9 @@ std::optional<std::string> Narrow(std::wstring_view wide) {
   return narrow;
 }
 
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 }  // namespace platform::win32

@@ -15,4 +15,8 @@ std::optional<std::wstring> Widen(std::string_view utf8);
 // Empty optional for a wide text that holds an unpaired surrogate.
 std::optional<std::string> Narrow(std::wstring_view wide);
 
+// Whether two texts are the same when letter case does not count, as the
+// system compares the names of files.
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
+
 }  // namespace platform::win32

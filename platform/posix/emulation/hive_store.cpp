@@ -14,7 +14,7 @@
 #include "platform/common/pending_deletes.h"
 #include "platform/common/registry_data.h"
 #include "platform/console.h"
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/system.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 #include "platform/posix/text.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/registry.h"

@@ -16,8 +16,8 @@
 
 #include "platform/common/errno_error.h"
 #include "platform/files.h"
-#include "platform/posix/emulation/fileio.h"
 #include "platform/posix/emulation/service_channel.h"
+#include "platform/posix/fileio.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/process.h"
 #include "platform/syserror.h"

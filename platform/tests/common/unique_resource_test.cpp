@@ -1,4 +1,4 @@
-#include "platform/common/unique_resource.h"
+#include "platform/unique_resource.h"
 
 #include <gtest/gtest.h>
 

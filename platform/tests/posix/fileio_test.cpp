@@ -1,7 +1,7 @@
 // The Linux emulation's file writes on a machine shared with others: who may
 // read what they create, what they leave after a killed writer, and how
 // their failures are reported.
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST(AtomicWrite, AnotherUsersLookAlikeTemporaryStays) {
   if (gone == 0) _exit(0);
   ::waitpid(gone, nullptr, 0);
   const std::string target = dir.Write("registry.reg", "old\n");
-  const std::string theirs = dir.Write("registry.reg.tmp." + std::to_string(gone) + ".AbC123", "theirs");
+  const std::string theirs = dir.Write("registry.reg.tmp" + std::to_string(gone) + ".123456", "theirs");
   ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
   EXPECT_EQ(platform::posix::ReplaceFileAtomically(target, "new\n"), 0);
   EXPECT_TRUE(platform::files::IsRegularFile(theirs));
@@ -124,9 +124,9 @@ TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextWrite) {
   qxtest::TempDir dir;
   const pid_t gone = EndedProcess();
   const std::string target = dir.Write("registry.reg", "old\n");
-  const std::string stale = dir.Write("registry.reg.tmp." + std::to_string(gone) + ".AbC123", "torn");
-  const std::string alive = dir.Write("registry.reg.tmp." + std::to_string(::getppid()) + ".XyZ789", "busy");
-  const std::string other = dir.Write("other.reg.tmp." + std::to_string(gone) + ".AbC123", "not ours");
+  const std::string stale = dir.Write("registry.reg.tmp" + std::to_string(gone) + ".123456", "torn");
+  const std::string alive = dir.Write("registry.reg.tmp" + std::to_string(::getppid()) + ".789012", "busy");
+  const std::string other = dir.Write("other.reg.tmp" + std::to_string(gone) + ".123456", "not ours");
   const std::string note = dir.Write("registry.reg.tmp.notes", "not a twin");
   EXPECT_EQ(platform::posix::ReplaceFileAtomically(target, "new\n"), 0);
   EXPECT_FALSE(platform::files::IsRegularFile(stale));
@@ -142,8 +142,8 @@ TEST(AtomicWrite, TemporariesOfAKilledWriterGoWithTheNextLockedRead) {
   qxtest::TempDir dir;
   const pid_t gone = EndedProcess();
   const std::string target = dir.Write("authz.db", "old\n");
-  const std::string stale = dir.Write("authz.db.tmp." + std::to_string(gone) + ".AbC123", "torn");
-  const std::string alive = dir.Write("authz.db.tmp." + std::to_string(::getppid()) + ".XyZ789", "busy");
+  const std::string stale = dir.Write("authz.db.tmp" + std::to_string(gone) + ".123456", "torn");
+  const std::string alive = dir.Write("authz.db.tmp" + std::to_string(::getppid()) + ".789012", "busy");
   EXPECT_TRUE(platform::files::UpdateLocked(target, [](const std::optional<std::string>&) { return std::nullopt; }));
   EXPECT_FALSE(platform::files::IsRegularFile(stale));
   EXPECT_TRUE(platform::files::IsRegularFile(alive));

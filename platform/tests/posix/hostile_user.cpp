@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform::testonly {

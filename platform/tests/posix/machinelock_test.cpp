@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 #include "platform/syserror.h"
 #include "tests/support/testsupport.h"
 

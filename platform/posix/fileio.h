@@ -1,6 +1,7 @@
-// Low-level file helpers of the Linux emulation, in errno terms: the
-// whole-file read, the atomic replace and the exclusive lock that the files
-// facility and the registry hive share.
+// Low-level file helpers of the Linux build, in errno terms: the whole-file
+// read, the atomic replace and the exclusive lock that the files facility,
+// the catalog and the machine lock share with the emulation above them (the
+// registry hive, the service manager).
 #pragma once
 
 #include <sys/types.h>
@@ -34,8 +35,9 @@ enum class Readers {
   OwnerOnly,
 };
 
-// Replaces the file whole: a temporary file in the same folder, written,
-// flushed to disk and renamed over the target (the folder is not flushed).
+// Replaces the file whole: a temporary file in the same folder (named as
+// files::detail::TemporaryName says), written, flushed to disk and renamed
+// over the target (the folder is not flushed).
 // Temporary files of the same target that a killed writer of this user left
 // behind are removed first. Returns 0 or an errno value.
 int ReplaceFileAtomically(const std::string& path, std::string_view content, Readers readers = Readers::AsBefore);

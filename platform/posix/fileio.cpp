@@ -1,4 +1,4 @@
-#include "platform/posix/emulation/fileio.h"
+#include "platform/posix/fileio.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/common/temporary_name.h"
+#include "platform/random.h"
 #include "platform/syserror.h"
 
 namespace platform::posix {
@@ -77,21 +81,13 @@ void IgnoreFileSizeSignal() {
   (void)ignored;
 }
 
-std::string TemporaryPrefix(const std::string& path) { return path + ".tmp."; }
-
-// Temporary twins are named "<path>.tmp.<writer's pid>.<random>", and their
-// writer holds a lock on them until they are renamed or removed.
-std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix) {
-  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  const std::string rest = name.substr(prefix.size());
-  const auto dot = rest.find('.');
-  if (dot == 0 || dot == std::string::npos) return std::nullopt;
-  pid_t pid = 0;
-  for (char c : rest.substr(0, dot)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid;
+// Temporary twins are named as files::detail::TemporaryName says, and their
+// writer holds a lock on them until they are renamed or removed. The writer
+// of a twin of the file named `base` (letter case counts).
+std::optional<pid_t> WriterOf(std::string_view name, std::string_view base) {
+  const std::optional<uint32_t> writer = files::detail::TemporaryWriter(name, base, std::equal_to<std::string_view>());
+  if (!writer || *writer > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return std::nullopt;
+  return static_cast<pid_t>(*writer);
 }
 
 bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
@@ -125,11 +121,11 @@ int MakeFolders(const std::string& path, mode_t mode) {
 void RemoveStaleTemporaries(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string prefix = TemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   unique_dir dir(::opendir(folder.c_str()));
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir.get())) {
-    const std::optional<pid_t> writer = WriterOf(entry->d_name, prefix);
+    const std::optional<pid_t> writer = WriterOf(entry->d_name, base);
     if (!writer || !ProcessGone(*writer)) continue;
     const std::string stale = folder + "/" + entry->d_name;
     unique_fd fd(::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -151,16 +147,32 @@ mode_t NewFileMode(const std::string& path, Readers readers) {
   return old.st_mode & 0777;
 }
 
+// A new temporary twin of `path` under a name nobody could guess beforehand,
+// made 0600 and only when nothing is there (never a file or link planted
+// under that name), so nobody else can open it before its mode is set. Its
+// name goes to *name; returns 0 or an errno value.
+int CreateTemporaryBeside(const std::string& path, std::string* name, unique_fd* fd) {
+  constexpr int kAttempts = 8;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    uint64_t suffix = 0;
+    if (!FillRandom(&suffix, sizeof suffix)) return EIO;
+    *name = files::detail::TemporaryName(path, static_cast<uint32_t>(::getpid()), suffix);
+    *fd = unique_fd(::open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (*fd) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 // Writes the temporary twin of `path` and flushes it, leaving its name in
 // *tempPath and, in `lock`, its descriptor, which holds the twin's lock until
-// closed; returns 0 or an errno value. mkostemp makes it 0600, so nobody else
-// can open it before its mode is set.
+// closed; returns 0 or an errno value.
 int WriteTemporary(const std::string& path, std::string_view content, Readers readers, std::string* tempPath,
                    unique_fd* lock) {
   IgnoreFileSizeSignal();
-  std::string name = TemporaryPrefix(path) + std::to_string(::getpid()) + ".XXXXXX";
-  unique_fd fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd) return errno;
+  std::string name;
+  unique_fd fd;
+  if (const int error = CreateTemporaryBeside(path, &name, &fd); error != 0) return error;
   ::flock(fd.get(), LOCK_EX | LOCK_NB);
   int error = ::fchmod(fd.get(), NewFileMode(path, readers)) == 0 ? 0 : errno;
   if (error == 0) error = WriteAll(fd.get(), content);
