@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/emulation/hive.h"
+#include "platform/posix/hive.h"
 #include "platform/posix/fileio.h"
 #include "platform/registry.h"
 

@@ -130,8 +130,9 @@ std::optional<svc::Service> CreateAwaitingDeletion(svc::Manager& manager, const 
 std::optional<std::wstring> ServerExecutable(platform::registry::View registryView) {
   const qx::unique_wide_text path(GetQXPath(qx::kServerKeyW, L"Path", registryView));
   if (!path) {
-    platform::msgbox::Show({qx::CatalogText(MSG_NO_REGISTRY_INFO), std::string("GetQXPath"),
-                            platform::msgbox::Buttons::Ok, platform::msgbox::Icon::Information, false});
+    platform::msgbox::Show(platform::msgbox::MakeBox(qx::CatalogText(MSG_NO_REGISTRY_INFO), "GetQXPath",
+                                                     platform::msgbox::Icon::Information, platform::msgbox::Buttons::Ok,
+                                                     platform::msgbox::Layer::Normal));
     return std::nullopt;
   }
   return std::wstring(path.get()) + L"\\bin\\sendrald.exe";

@@ -13,8 +13,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "platform/posix/unique_fd.h"
 #endif
 
 #include <chrono>
@@ -32,8 +30,8 @@ struct SocketTraits {
   static void Close(Type socket) noexcept { closesocket(socket); }
 };
 #else
-// A socket is a file descriptor here.
-using SocketTraits = platform::posix::FdTraits;
+// A socket is a file descriptor here: -1 for none, closed by close().
+using SocketTraits = CloseWith<int, ::close, -1>;
 #endif
 using unique_socket = UniqueResource<SocketTraits>;
 using unique_addrinfo = UniqueResource<CloseWith<addrinfo*, freeaddrinfo>>;

@@ -1,7 +1,7 @@
 // Low-level file helpers of the Linux build, in errno terms: the whole-file
 // read, the atomic replace and the exclusive lock that the files facility,
-// the catalog and the machine lock share with the emulation above them (the
-// registry hive, the service manager).
+// the catalog, the machine lock and the registry hive's store share with the
+// emulation above them (the registry and the service manager).
 #pragma once
 
 #include <sys/types.h>

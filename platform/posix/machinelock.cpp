@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/hive_store.h"
 #include "platform/posix/fileio.h"
 #include "platform/syserror.h"
 #include "platform/system.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/hive_store.h"
 #include "platform/system.h"
 
 namespace platform::rights {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/common/registry_data.h"
-#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/hive_store.h"
 #include "platform/posix/text.h"
 #include "platform/syserror.h"
 

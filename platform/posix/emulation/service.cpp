@@ -12,7 +12,7 @@
 #include "platform/common/error_result.h"
 #include "platform/common/registry_data.h"
 #include "platform/files.h"
-#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/hive_store.h"
 #include "platform/posix/emulation/service_channel.h"
 #include "platform/posix/emulation/service_launch.h"
 #include "platform/posix/fileio.h"

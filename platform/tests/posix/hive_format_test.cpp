@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/posix/emulation/hive.h"
+#include "platform/posix/hive.h"
 #include "platform/syserror.h"
 #include "tests/support/testsupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/posix/emulation/hive.h"
+#include "platform/posix/hive.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/emulation/hive.h"
+#include "platform/posix/hive.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The emulated hive's file: read through a cache of the last parse, changed
 // by a read-modify-write under an exclusive lock, written atomically.
-#include "platform/posix/emulation/hive_store.h"
+#include "platform/posix/hive_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>

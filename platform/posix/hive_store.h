@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/emulation/hive.h"
+#include "platform/posix/hive.h"
 
 namespace platform::posix {
 
