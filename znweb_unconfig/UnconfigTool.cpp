@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "config/admin_owners.h"
-#include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
 #include "messages/display.h"
@@ -16,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "product/ptlnote/ptlnote.h"
+#include "product/rkadminapi/rkadminapi.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "config/tests/memory_record.h"
 #include "platform/files.h"
 #include "platform/net.h"
 #include "product/rkadminapi/backend.h"
+#include "product/rkadminapi/rkadminapi.h"
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/store/manager.h"
 #include "product/rkadminapi/tests/manager_stub.h"
