@@ -13,8 +13,8 @@
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 #include "sandbox/lib/adminstore.h"
 #include "tests/support/testsupport.h"
 

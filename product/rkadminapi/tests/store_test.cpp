@@ -15,9 +15,9 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "product/rkadminapi/backend.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "product/rkadminapi/rkadminapi.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 #include "product/rkadminapi/tests/manager_stub.h"
 
 namespace rkadmin::authz {
