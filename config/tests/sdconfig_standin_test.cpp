@@ -13,6 +13,7 @@
 #include "product/rkadminapi/rkadminapi.h"
 #include "product/rkadminapi/store/authzdb.h"
 #include "product/rkadminapi/tests/manager_stub.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -26,16 +27,16 @@ const rkadmin::authz::Registry kMultiDomain{"active_directory", "corp.example", 
 
 class StoreTest : public StandInTest {
  protected:
-  // sdazn_create_objects with standard error captured; returns its result.
+  // sdazn_create_objects with its output captured; returns its result.
   int Create(qxadmin_context* context, std::string* errors) {
     MemoryRecord none;
     return Create(context, errors, none);
   }
   int Create(qxadmin_context* context, std::string* errors, UnfinishedObjectRecord& record) {
-    ::testing::internal::CaptureStderr();
-    const int result = sdazn_create_objects(context, "host1", "ldap", nullptr, record);
-    *errors = ::testing::internal::GetCapturedStderr();
-    return result;
+    const qxtest::Printed run =
+        qxtest::CaptureOutput([&] { return sdazn_create_objects(context, "host1", "ldap", nullptr, record); });
+    *errors = run.err;
+    return run.result;
   }
 };
 
@@ -124,9 +125,9 @@ TEST_F(StoreTest, RemovalLeavesOnlyTheSharedObjects) {
   for (const char* group : kServerGroups) expected.groups.at(group).members.erase(kPrincipal);
   expected.objects.erase("/Sendral/host1");
 
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const qxtest::Printed removal = qxtest::CaptureOutput([&] { return sdazn_remove_objects(context, "host1", "ldap"); });
+  EXPECT_EQ(removal.result, 1);
+  EXPECT_EQ(removal.err, "");
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -135,11 +136,10 @@ TEST_F(StoreTest, RemovingTwiceReportsWhatIsGone) {
   std::string errors;
   ASSERT_EQ(Create(context, &errors), 1);
   ASSERT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              ::testing::AllOf(::testing::HasSubstr("qxadmin_group_removemember(wardend-servers)\n\n"),
-                               ::testing::HasSubstr("qxadmin_protobj_delete(/Sendral/host1)\n\n")));
+  const qxtest::Printed second = qxtest::CaptureOutput([&] { return sdazn_remove_objects(context, "host1", "ldap"); });
+  EXPECT_EQ(second.result, 1);
+  EXPECT_THAT(second.err, ::testing::AllOf(::testing::HasSubstr("qxadmin_group_removemember(wardend-servers)\n\n"),
+                                           ::testing::HasSubstr("qxadmin_protobj_delete(/Sendral/host1)\n\n")));
 }
 
 TEST_F(StoreTest, MultiDomainRegistryTakesNamesWithItsDomain) {
@@ -149,15 +149,16 @@ TEST_F(StoreTest, MultiDomainRegistryTakesNamesWithItsDomain) {
   ASSERT_EQ(
       qxadmin_context_createdefault("sec_master@corp.example.", SandboxWithManager::kPassword, &context, &response), 1);
   qxadmin_free(response);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_create_objects(context, "host1", "active_directory", "other.example."), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "qxadmin_acl_setgroup(qx-admin)\n\nThe group qx-admin@other.example. does not exist.\n");
+  const qxtest::Printed otherDomain = qxtest::CaptureOutput(
+      [&] { return sdazn_create_objects(context, "host1", "active_directory", "other.example."); });
+  EXPECT_EQ(otherDomain.result, 0);
+  EXPECT_EQ(otherDomain.err, "qxadmin_acl_setgroup(qx-admin)\n\nThe group qx-admin@other.example. does not exist.\n");
 
   sandbox_.UseRegistry(kMultiDomain);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_create_objects(context, "host1", "active_directory", "corp.example."), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const qxtest::Printed ownDomain = qxtest::CaptureOutput(
+      [&] { return sdazn_create_objects(context, "host1", "active_directory", "corp.example."); });
+  EXPECT_EQ(ownDomain.result, 1);
+  EXPECT_EQ(ownDomain.err, "");
   const Database db = Stored();
   EXPECT_EQ(db.acls.at("default-sendral").groups,
             (std::map<std::string, std::string>{{"qx-admin@corp.example.", "Tcmdbvarxls"},
