@@ -3,8 +3,8 @@
 // one in through put() releases what it held before.
 #pragma once
 
-#include "config/rkadminapi.h"
 #include "platform/unique_resource.h"
+#include "product/rkadminapi/rkadminapi.h"
 
 namespace qx {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/rkadminapi.h"
+#include "product/rkadminapi/rkadminapi.h"
 
 // Where a configuration notes the objects it is building over several calls
 // (the ACL, a switch-user group), each from before its creation until its

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "config/admin_owners.h"
-#include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
 #include "messages/display.h"
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "mfcmisc/cliParmParser.h"
+#include "product/rkadminapi/rkadminapi.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/heap_text.h"
 #include "qxsetup/keys.h"

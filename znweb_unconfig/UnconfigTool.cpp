@@ -1,7 +1,6 @@
 #include "znweb_unconfig/UnconfigTool.h"
 
 #include "config/admin_owners.h"
-#include "config/rkadminapi.h"
 #include "config/sdconfig.h"
 #include "messages/catalog_text.h"
 #include "messages/display.h"
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "product/ptlnote/ptlnote.h"
+#include "product/rkadminapi/rkadminapi.h"
 #include "qxsetup/adminrights.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/dirpurge.h"

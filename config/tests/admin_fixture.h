@@ -5,31 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "config/tests/fake/fakeadmin.h"
+#include "tests/support/testsupport.h"
 
 class AdminTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakeadmin::Reset();
-    ::testing::internal::CaptureStderr();
+    stderr_.emplace(qxtest::OutputCapture::Streams::kStderr);
   }
 
   void TearDown() override {
-    if (!stderrTaken_) ::testing::internal::GetCapturedStderr();
+    stderr_.reset();
     EXPECT_EQ(fakeadmin::LiveObjects(), 0) << "a response or group object was not released";
     EXPECT_EQ(fakeadmin::UnknownFrees(), 0) << "an object was released twice";
   }
 
   // What was written to standard error so far; ends the capture.
-  std::string Stderr() {
-    stderrTaken_ = true;
-    return ::testing::internal::GetCapturedStderr();
-  }
+  std::string Stderr() { return stderr_->Take().err; }
 
   qxadmin_context* context_ = fakeadmin::TheContext();
 
  private:
-  bool stderrTaken_ = false;
+  std::optional<qxtest::OutputCapture> stderr_;
 };

@@ -4,6 +4,7 @@
 
 #include "config/sdconfig.h"
 #include "config/tests/admin_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ TEST_F(AdminTest, ReportTextKeepsTheEstablishedWording) {
 }
 
 TEST_F(AdminTest, ReportNeverWritesToStandardOutput) {
-  ::testing::internal::CaptureStdout();
+  qxtest::OutputCapture stdoutCapture(qxtest::OutputCapture::Streams::kStdout);
   qxadmin_response* response = fakeadmin::MakeResponse(0, {"m"});
   sdazn_report("qxadmin_acl_create(%s)", "default-sendral", response);
   qxadmin_free(response);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(stdoutCapture.Take().out, "");
   EXPECT_EQ(Stderr(), "qxadmin_acl_create(default-sendral)\n\nm\n");
 }
 

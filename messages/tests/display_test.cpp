@@ -37,9 +37,8 @@ class DisplayMessage : public ::testing::Test {
 
 TEST_F(DisplayMessage, ShowsStandardErrorAndAWarningBox) {
   qxtest::BoxRecorder boxes;
-  testing::internal::CaptureStderr();
-  display_message("User registry could not be detected");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nUser registry could not be detected\n");
+  EXPECT_EQ(qxtest::CaptureOutput([] { display_message("User registry could not be detected"); }).err,
+            "\nUser registry could not be detected\n");
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   const platform::msgbox::Box& box = boxes.Boxes()[0];
   EXPECT_EQ(box.text, "User registry could not be detected");
@@ -52,9 +51,8 @@ TEST_F(DisplayMessage, ShowsStandardErrorAndAWarningBox) {
 TEST_F(DisplayMessage, SilentFlagKeepsItToStandardError) {
   qxtest::BoxRecorder boxes;
   qx_silent = 1;
-  testing::internal::CaptureStderr();
-  display_message("\nError:  Required flag -m was not specified.\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n\nError:  Required flag -m was not specified.\n\n");
+  EXPECT_EQ(qxtest::CaptureOutput([] { display_message("\nError:  Required flag -m was not specified.\n"); }).err,
+            "\n\nError:  Required flag -m was not specified.\n\n");
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

@@ -10,6 +10,7 @@
 
 #include "messages/display.h"
 #include "messages/msgtable.h"
+#include "tests/support/testsupport.h"
 #include "znweb_config/options.h"
 #include "znweb_unconfig/options.h"
 
@@ -43,9 +44,9 @@ class ParserTest : public testing::Test {
     silent = std::make_unique<cliParm>("-q", "\t\t\tSilent mode.  No message boxes only stderr", 1);
     usage = std::make_unique<cliParm>("-?", "\t\t\tPrint this usage", 1);
     cliParmParser parser(table, *silent, *usage);
-    testing::internal::CaptureStdout();
-    parser.parse(static_cast<int>(argv.size()), argv.data());
-    Outcome outcome{parser.parseOk, parser.argCount, std::nullopt, testing::internal::GetCapturedStdout()};
+    const std::string printed =
+        qxtest::CaptureOutput([&] { parser.parse(static_cast<int>(argv.size()), argv.data()); }).out;
+    Outcome outcome{parser.parseOk, parser.argCount, std::nullopt, printed};
     if (parser.getErrorText() != nullptr) outcome.errorText = parser.getErrorText();
     return outcome;
   }
@@ -211,9 +212,7 @@ TEST_F(ParserTest, SeesAnOptionExactlyWhereTheParseMeetsIt) {
     const std::string words = testing::PrintToString(c.words);
     EXPECT_EQ(parser.sees(*silent, argc, argv.data()), c.quiet) << words;
     EXPECT_EQ(parser.sees(*usage, argc, argv.data()), c.usage) << words;
-    testing::internal::CaptureStdout();
-    parser.parse(argc, argv.data());
-    testing::internal::GetCapturedStdout();
+    qxtest::CaptureOutput([&] { parser.parse(argc, argv.data()); });
     EXPECT_EQ(silent->isSet(), c.quiet) << words << ": the parse disagrees";
     EXPECT_EQ(usage->isSet(), c.usage) << words << ": the parse disagrees";
   }
@@ -307,9 +306,7 @@ TEST(CliParm, NamesFromTheFlagString) {
   EXPECT_EQ(aSwitch.matches("deconfig", 1, &expectsValue), 1);
   EXPECT_EQ(expectsValue, 0);
 
-  testing::internal::CaptureStdout();
-  several.printUsage(4);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "    -a |-alpha |-bc \tdesc\n");
+  EXPECT_EQ(qxtest::CaptureOutput([&] { several.printUsage(4); }).out, "    -a |-alpha |-bc \tdesc\n");
 }
 
 TEST(CliParm, ProgramNameOfTheUsageListing) {

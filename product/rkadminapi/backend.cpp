@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/registry.h"
-#include "product/rkadminapi/store/manager.h"
+#include "product/rkadminapi/handshake/manager.h"
 
 namespace rkadmin {
 namespace {

@@ -1,8 +1,8 @@
-// Our stand-in administration library: the calls of config/rkadminapi.h over
+// Our stand-in administration library: the calls of rkadminapi.h over
 // the sandbox's authorization database. The sandbox's management server
 // checks the login; every call fails with reason kUnavailable while it does
 // not answer.
-#include "config/rkadminapi.h"
+#include "product/rkadminapi/rkadminapi.h"
 
 #include <mutex>
 #include <set>

@@ -8,8 +8,8 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 
 namespace sandbox {
 namespace {

@@ -31,7 +31,7 @@ bool VerifyAdministrator(const std::string& root, const std::string& user, const
 // readable by administrators only. False when it could not be made.
 bool MakeManagerSecret(const std::string& root);
 
-// The management server's side of a login (product/rkadminapi/store/
+// The management server's side of a login (product/rkadminapi/handshake/
 // manager.h): it greets a hello with a nonce of its own and a proof of the
 // sandbox's secret, and answers a login only when the request proves the
 // secret and names a nonce it handed out and has not seen used: accepted

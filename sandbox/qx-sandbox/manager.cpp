@@ -1,7 +1,7 @@
 // qx-sandbox manager start|stop|status DIR: the stand-in management server.
 // It answers the stand-in administration library's login requests; a probe
 // that can connect to it finds it running.
-#include "product/rkadminapi/store/manager.h"
+#include "product/rkadminapi/handshake/manager.h"
 
 #include <chrono>
 #include <cstdio>

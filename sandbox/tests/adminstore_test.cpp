@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/tests/file_protection.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 #include "tests/support/testsupport.h"
 
 namespace {

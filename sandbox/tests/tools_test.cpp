@@ -11,7 +11,7 @@
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "platform/tests/stand_in_machine.h"
-#include "product/rkadminapi/store/manager.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "qxsetup/checkcell.h"
 #include "qxsetup/cmdline.h"
 #include "qxsetup/keys.h"

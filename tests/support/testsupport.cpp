@@ -13,6 +13,22 @@ namespace qxtest {
 
 namespace fs = std::filesystem;
 
+OutputCapture::OutputCapture(Streams streams) : out_(streams != Streams::kStderr), err_(streams != Streams::kStdout) {
+  if (out_) ::testing::internal::CaptureStdout();
+  if (err_) ::testing::internal::CaptureStderr();
+}
+
+OutputCapture::~OutputCapture() { Take(); }
+
+Printed OutputCapture::Take() {
+  Printed printed;
+  if (out_) printed.out = ::testing::internal::GetCapturedStdout();
+  if (err_) printed.err = ::testing::internal::GetCapturedStderr();
+  out_ = false;
+  err_ = false;
+  return printed;
+}
+
 void FreshMachine::SetUp() {
   platform::registry::DeleteKeyTree(qx::kServerKey);
   platform::registry::DeleteKeyTree(qx::kRuntimeKey);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -79,19 +80,45 @@ class FreshMachine : public ::testing::Test {
 
 // What a call printed: its result, standard output and standard error.
 struct Printed {
-  int result;
+  int result = 0;  // 0 for a call that returns nothing
   std::string out;
   std::string err;
+};
+
+// Captures what is written to standard output and standard error (or to one
+// of them) from construction until Take(); what is not taken is dropped when
+// the capture ends. A stream has one capture at a time. gtest reports failed
+// assertions on standard output, so a capture that spans assertions takes
+// standard error alone.
+class OutputCapture {
+ public:
+  enum class Streams { kBoth, kStdout, kStderr };
+  explicit OutputCapture(Streams streams = Streams::kBoth);
+  ~OutputCapture();
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
+  // What was written since construction (nothing for a stream not
+  // captured); ends the capture.
+  Printed Take();
+
+ private:
+  bool out_;
+  bool err_;
 };
 
 // Runs one call with standard output and standard error captured.
 template <typename Call>
 Printed CaptureOutput(Call call) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int result = call();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {result, out, ::testing::internal::GetCapturedStderr()};
+  OutputCapture capture;
+  if constexpr (std::is_void_v<std::invoke_result_t<Call&>>) {
+    call();
+    return capture.Take();
+  } else {
+    const int result = call();
+    Printed printed = capture.Take();
+    printed.result = result;
+    return printed;
+  }
 }
 
 // The folder of the built programs and tools (QX_BIN_DIR, set by ctest).

@@ -74,10 +74,12 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
     for (const Case& c : cases) {
       qx_silent = 0;
       qxtest::BoxRecorder boxes;
-      testing::internal::CaptureStderr();
-      ConfigTool tool;
-      const int status = RunTool(tool, c.args);
-      const std::string err = testing::internal::GetCapturedStderr();
+      const qxtest::Printed run = qxtest::CaptureOutput([&] {
+        ConfigTool tool;
+        return RunTool(tool, c.args);
+      });
+      const int status = run.result;
+      const std::string& err = run.err;
       EXPECT_EQ(status, 2);
       EXPECT_EQ(err, std::string("\n") + kNoRegistryInfo + "\n");
       EXPECT_EQ(err.find("secret"), std::string::npos);
@@ -94,9 +96,9 @@ TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
   temp_.Write("nls/rkwntcfg.cat", "not a catalog\n\x01\x02");
   qxtest::ScopedEnv path("NLSPATH", temp_.Path() + "/nls/%N");
   ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt"), 0u);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Run({"-m", "secret"}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR:  Cannot load message catalog.  Exiting\n");
+  const qxtest::Printed run = qxtest::CaptureOutput([&] { return Run({"-m", "secret"}); });
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(run.err, "ERROR:  Cannot load message catalog.  Exiting\n");
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -115,9 +117,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
   for (const auto& c : cases) {
     ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored), 0u);
     ConfigTool tool;
-    testing::internal::CaptureStderr();
-    RunTool(tool, {"-q"});
-    testing::internal::GetCapturedStderr();
+    qxtest::CaptureOutput([&] { RunTool(tool, {"-q"}); });
     EXPECT_EQ(tool.runState().runtimePath, c.runtime) << c.stored;
     EXPECT_EQ(tool.runState().runtimeConfPath, c.conf) << c.stored;
     EXPECT_EQ(tool.runState().runtimeLdapConfPath, c.ldapConf) << c.stored;
@@ -128,9 +128,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
 TEST_F(StartUp, VerboseModeShowsTheDiagnosticBox) {
   temp_.Write("qx_verbose", "");
   ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
-  testing::internal::CaptureStderr();
-  Run({"-q"});
-  testing::internal::GetCapturedStderr();
+  qxtest::CaptureOutput([&] { Run({"-q"}); });
   EXPECT_EQ(tool_.runState().verbose, 1);
   ASSERT_FALSE(boxes_.Boxes().empty());
   EXPECT_EQ(boxes_.Boxes()[0].text, "checking user registry type");
@@ -152,9 +150,9 @@ TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
   ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes"), 0u);
   SetAdministratorRightsQuery([] { return AdministratorRights{false, true}; });
-  testing::internal::CaptureStderr();
-  const int status = Run({"-q", "-m", "secret"});
-  const std::string err = testing::internal::GetCapturedStderr();
+  const qxtest::Printed run = qxtest::CaptureOutput([&] { return Run({"-q", "-m", "secret"}); });
+  const int status = run.result;
+  const std::string& err = run.err;
   SetAdministratorRightsQuery(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Lines(err), "\n" + MissingRightsText({false, true}) + "\n");  // no login report: never logged in

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/rkadminapi.h"
+#include "product/rkadminapi/rkadminapi.h"
 
 namespace fakeadmin {
 

@@ -86,12 +86,12 @@ TEST_F(HiveStore, KilledWriterLeavesAParsableHive) {
 TEST_F(HiveStore, MalformedHiveIsReportedOnceAndNeverOverwritten) {
   const std::string broken = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmar\\Stress]\n\"A\"=what\n";
   ASSERT_TRUE(platform::files::WriteAtomically(HivePath(), broken));
-  testing::internal::CaptureStderr();
+  qxtest::OutputCapture capture(qxtest::OutputCapture::Streams::kStderr);
   EXPECT_EQ(registry::ReadValue(kKey, "A"), std::nullopt);
   EXPECT_FALSE(registry::KeyExists(kKey));
   EXPECT_NE(registry::WriteString(kKey, "B", "x"), 0u);
   EXPECT_NE(registry::CreateKey("SOFTWARE\\Other"), 0u);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = capture.Take().err;
   EXPECT_EQ(err.find(HivePath() + ":4:"), 0u) << err;
   EXPECT_EQ(err.find(HivePath(), 1), std::string::npos) << "reported more than once: " << err;
   EXPECT_EQ(platform::files::ReadAll(HivePath()), broken);

@@ -1,4 +1,4 @@
-// The response and group objects of config/rkadminapi.h as our two
+// The response and group objects of rkadminapi.h as our two
 // implementations keep them, the stand-in and the unit tests' in-memory
 // fake, with the calls that only read them. Each implementation hands them
 // out and releases them its own way.
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/rkadminapi.h"
+#include "product/rkadminapi/rkadminapi.h"
 
 struct qxadmin_response {
   int reason = 0;

@@ -1,22 +1,31 @@
 // A sandbox folder with an administrator password, an authorization
 // database over an LDAP registry that holds the server "sendrald/host1" (as
 // the runtime's SSL configuration tool registers it), and the sandbox's own
-// management server answering in a thread of the test, for tests of the
-// stand-in administration library.
+// management server answering in a thread of the test, for tests against the
+// stand-in administration library; and the fixture of those tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "product/rkadminapi/handshake/manager.h"
+#include "product/rkadminapi/rkadminapi.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 #include "sandbox/lib/adminstore.h"
 #include "tests/support/testsupport.h"
+
+namespace rkadmin::authz {
+// Failed comparisons show the readable listing.
+inline void PrintTo(const Database& database, std::ostream* out) { *out << "\n" << Describe(database); }
+}  // namespace rkadmin::authz
 
 class SandboxWithManager {
  public:
@@ -74,4 +83,35 @@ class SandboxWithManager {
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   bool passwordSet_ = false;
+};
+
+// A test against the stand-in administration library over a
+// SandboxWithManager: the administrator's login and the stored database.
+class StandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sandbox_.Ready()); }
+
+  qxadmin_context* Login() {
+    qxadmin_context* context = nullptr;
+    qxadmin_response* response = nullptr;
+    EXPECT_EQ(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &context, &response), 1);
+    qxadmin_free(response);
+    return context;
+  }
+
+  rkadmin::authz::Database Stored() const {
+    const auto database = rkadmin::authz::Load(sandbox_.Root());
+    return database.value_or(rkadmin::authz::Database{});
+  }
+
+  std::string DatabaseFile() const {
+    return platform::files::ReadAll(rkadmin::authz::DatabasePath(sandbox_.Root())).value_or(std::string());
+  }
+
+  void Store(const rkadmin::authz::Database& database) {
+    ASSERT_TRUE(platform::files::WriteAtomically(rkadmin::authz::DatabasePath(sandbox_.Root()),
+                                                 rkadmin::authz::Serialize(database)));
+  }
+
+  SandboxWithManager sandbox_;
 };

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/syserror.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
 TEST(PrintSystemError, PrintsTheLabelOnStandardOutputAndTheTextOnStandardError) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  PrintSystemError("OpenService", platform::kErrorAccessDenied);
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const qxtest::Printed printed =
+      qxtest::CaptureOutput([] { PrintSystemError("OpenService", platform::kErrorAccessDenied); });
+  const std::string& out = printed.out;
+  const std::string& err = printed.err;
   EXPECT_EQ(out, " OpenService()....\n");
   // The system's own wording (Wine words some texts differently).
   const auto text = platform::SystemErrorText(platform::kErrorAccessDenied);
@@ -20,11 +20,9 @@ TEST(PrintSystemError, PrintsTheLabelOnStandardOutputAndTheTextOnStandardError) 
 }
 
 TEST(PrintSystemError, PrintsNothingForACodeWithoutText) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  PrintSystemError("StartService", 0x2000ABCDul);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const qxtest::Printed printed = qxtest::CaptureOutput([] { PrintSystemError("StartService", 0x2000ABCDul); });
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err, "");
 }
 
 }  // namespace

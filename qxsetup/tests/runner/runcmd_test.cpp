@@ -58,9 +58,10 @@ TEST_F(RunCommandTest, AMissingProgramGivesZeroLeavesTheExitCodeAndShowsNoBox) {
 TEST_F(RunCommandTest, AProgramThatCannotStartIsReportedOnceWithTheSystemsReason) {
   unsigned long exitCode = kUntouched;
   const std::string program = dir_.Path() + "/no-such-tool.exe";
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Run("\"" + program + "\" -P secret", &exitCode), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const qxtest::Printed missing =
+      qxtest::CaptureOutput([&] { return Run("\"" + program + "\" -P secret", &exitCode); });
+  EXPECT_EQ(missing.result, 0);
+  const std::string& err = missing.err;
   EXPECT_EQ(RunCommandError(), platform::kErrorFileNotFound);
   std::string reason = platform::SystemErrorText(platform::kErrorFileNotFound).value_or("");
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
@@ -68,18 +69,19 @@ TEST_F(RunCommandTest, AProgramThatCannotStartIsReportedOnceWithTheSystemsReason
 
   const std::string garbage = dir_.Path() + "/not-a-program.exe";
   dir_.Write("not-a-program.exe", "neither a program nor a script\n");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Run("\"" + garbage + "\" -P secret", &exitCode), 0);
-  const std::string garbageErr = testing::internal::GetCapturedStderr();
+  const qxtest::Printed notAProgram =
+      qxtest::CaptureOutput([&] { return Run("\"" + garbage + "\" -P secret", &exitCode); });
+  EXPECT_EQ(notAProgram.result, 0);
+  const std::string& garbageErr = notAProgram.err;
   EXPECT_EQ(garbageErr.rfind("cannot start \"" + garbage + "\": ", 0), 0u) << garbageErr;
   EXPECT_EQ(garbageErr.find("%1"), std::string::npos) << garbageErr;
   EXPECT_EQ(garbageErr.find("secret"), std::string::npos) << garbageErr;
   EXPECT_EQ(std::count(garbageErr.begin(), garbageErr.end(), '\n'), 1) << garbageErr;
   EXPECT_EQ(exitCode, kUntouched);
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Run(Tool("0"), &exitCode), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const qxtest::Printed tool = qxtest::CaptureOutput([&] { return Run(Tool("0"), &exitCode); });
+  EXPECT_EQ(tool.result, 1);
+  EXPECT_EQ(tool.err, "");
   EXPECT_EQ(RunCommandError(), 0u);
 }
 

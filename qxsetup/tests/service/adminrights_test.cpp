@@ -25,9 +25,9 @@ TEST_F(AdminRights, EachMissingRightIsNamedAndStopsTheRun) {
   };
   for (const auto& c : cases) {
     SetAdministratorRightsQuery([&] { return c.rights; });
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(CheckAdministratorRights(), c.result);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const qxtest::Printed check = qxtest::CaptureOutput(CheckAdministratorRights);
+    EXPECT_EQ(check.result, c.result);
+    const std::string& err = check.err;
     const std::string text = MissingRightsText(c.rights);
     if (c.result == 1) {
       EXPECT_EQ(err, "");
@@ -46,9 +46,9 @@ TEST_F(AdminRights, EachMissingRightIsNamedAndStopsTheRun) {
 TEST_F(AdminRights, TheSystemQueryFindsTheRightsOfThisMachine) {
   qxtest::TempDir system;
   qxtest::ScopedEnv root("QX_SYSTEM_ROOT", system.Path());
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(CheckAdministratorRights(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const qxtest::Printed check = qxtest::CaptureOutput(CheckAdministratorRights);
+  EXPECT_EQ(check.result, 1);
+  EXPECT_EQ(check.err, "");
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST(RunLock, AHeldRegistryLockStopsTheRunNamingIt) {
       platform::files::SetLockWait({});
       GTEST_SKIP() << "no program can hold the registry here";
     }
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(TakeRunLock().has_value());
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    const Printed run = qxtest::CaptureOutput([] { return TakeRunLock().has_value(); });
+    EXPECT_FALSE(run.result);
+    EXPECT_THAT(run.err,
                 testing::HasSubstr("\"" + held.Path() + "\" is held by another process.  Nothing was changed"));
     EXPECT_GT(pauses, 0);
   }

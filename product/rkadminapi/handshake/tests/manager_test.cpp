@@ -1,4 +1,4 @@
-#include "product/rkadminapi/store/manager.h"
+#include "product/rkadminapi/handshake/manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "product/rkadminapi/store/manager.h"
+#include "product/rkadminapi/handshake/manager.h"
 
 #include <sstream>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/random.h"
-#include "product/rkadminapi/store/digest.h"
+#include "product/rkadminapi/handshake/digest.h"
 
 namespace rkadmin::manager {
 namespace {

@@ -1,4 +1,4 @@
-#include "product/rkadminapi/store/digest.h"
+#include "product/rkadminapi/handshake/digest.h"
 
 #include <array>
 #include <cstdint>

@@ -1,182 +1,43 @@
+// The stand-in administration library against a sandbox database and the
+// sandbox's own management server, which the test runs in-process.
+#include "product/rkadminapi/rkadminapi.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "config/rkadminapi.h"
-#include "config/sdconfig.h"
-#include "config/tests/memory_record.h"
 #include "platform/files.h"
 #include "platform/net.h"
 #include "product/rkadminapi/backend.h"
+#include "product/rkadminapi/handshake/manager.h"
 #include "product/rkadminapi/store/authzdb.h"
-#include "product/rkadminapi/store/manager.h"
 #include "product/rkadminapi/tests/manager_stub.h"
-
-namespace rkadmin::authz {
-// Failed comparisons show the readable listing.
-void PrintTo(const Database& database, std::ostream* out) { *out << "\n" << Describe(database); }
-}  // namespace rkadmin::authz
 
 namespace {
 
-using rkadmin::authz::Acl;
-using rkadmin::authz::Database;
-using rkadmin::authz::ProtectedObject;
-
-constexpr const char* kServerGroups[] = {"securitygroup", "sendral-servers", "wardend-servers"};
-constexpr const char* kPrincipal = "sendrald/host1";
-
-class StoreTest : public ::testing::Test {
+class StoreTest : public StandInTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(sandbox_.Ready()); }
-
-  qxadmin_context* Login() {
-    qxadmin_context* context = nullptr;
+  // The objects the refusal cases name that a fresh installation lacks and
+  // a configuration makes: the server's ACL and a switch-user group, both
+  // empty. True when both were made.
+  bool CreateAclAndGroup(qxadmin_context* context) {
     qxadmin_response* response = nullptr;
-    EXPECT_EQ(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &context, &response), 1);
+    const bool acl = qxadmin_acl_create(context, "default-sendral", &response) == 1;
     qxadmin_free(response);
-    return context;
+    response = nullptr;
+    const bool group =
+        qxadmin_group_create2(context, "su-admins", "cn=su-admins,cn=SecurityGroups,secAuthority=Default", "su-admins",
+                              nullptr, &response) == 1;
+    qxadmin_free(response);
+    return acl && group;
   }
-
-  Database Stored() const {
-    const auto database = rkadmin::authz::Load(sandbox_.Root());
-    return database.value_or(Database{});
-  }
-
-  std::string DatabaseFile() const {
-    return platform::files::ReadAll(rkadmin::authz::DatabasePath(sandbox_.Root())).value_or(std::string());
-  }
-
-  // sdazn_create_objects with standard error captured; returns its result.
-  int Create(qxadmin_context* context, std::string* errors) {
-    MemoryRecord none;
-    return Create(context, errors, none);
-  }
-  int Create(qxadmin_context* context, std::string* errors, UnfinishedObjectRecord& record) {
-    ::testing::internal::CaptureStderr();
-    const int result = sdazn_create_objects(context, "host1", "ldap", nullptr, record);
-    *errors = ::testing::internal::GetCapturedStderr();
-    return result;
-  }
-
-  void Store(const Database& database) {
-    ASSERT_TRUE(platform::files::WriteAtomically(rkadmin::authz::DatabasePath(sandbox_.Root()),
-                                                 rkadmin::authz::Serialize(database)));
-  }
-
-  SandboxWithManager sandbox_;
 };
-
-TEST_F(StoreTest, FirstRunCreatesEveryObject) {
-  qxadmin_context* context = Login();
-  ASSERT_NE(context, nullptr);
-  std::string errors;
-  EXPECT_EQ(Create(context, &errors), 1);
-  EXPECT_EQ(errors, "");
-
-  const Database db = Stored();
-  for (const char* group : kServerGroups) EXPECT_THAT(db.groups.at(group).members, ::testing::Contains(kPrincipal));
-  EXPECT_EQ(db.objects.at("/Sendral"), (ProtectedObject{true, 10, "Sendral Objectspace", "default-sendral"}));
-  EXPECT_EQ(db.objects.at("/Sendral/host1"), (ProtectedObject{false, 5, "Sendral Server Object", ""}));
-  EXPECT_EQ(db.acls.at("default-sendral"), (Acl{"Default Sendral ACL",
-                                                {{"qx-admin", "Tcmdbvarxls"}, {"sendral-servers", "Tgmdbrxls"}},
-                                                {{"sec_master", "TcmdbBvarxls"}},
-                                                "rTx",
-                                                "T"}));
-  EXPECT_EQ(db.groups.at("su-admins").dn, "cn=su-admins,cn=SecurityGroups,secAuthority=Default");
-  EXPECT_EQ(db.groups.at("su-admins").description,
-            "USE WITH CAUTION - Members of this group can impersonate other users via the Switch User operation.");
-  EXPECT_EQ(db.groups.at("su-excluded").dn, "cn=su-excluded,cn=SecurityGroups,secAuthority=Default");
-  EXPECT_EQ(db.groups.at("su-excluded").description,
-            "Members of this group cannot be impersonated using the Switch User operation.");
-}
-
-TEST_F(StoreTest, SecondRunChangesNothing) {
-  qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
-  const std::string before = DatabaseFile();
-  EXPECT_EQ(Create(context, &errors), 1);
-  EXPECT_EQ(errors, "");
-  EXPECT_EQ(DatabaseFile(), before);
-}
-
-// What a configuration killed half-way leaves, with the object it was
-// building recorded: the ACL created but not yet described, filled or
-// attached, or a switch-user group created but not yet described. The next
-// run finishes it, clears the record and touches nothing else.
-TEST_F(StoreTest, NextRunFinishesTheRecordedObject) {
-  qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
-  const Database complete = Stored();
-  for (const char* unfinished : {"default-sendral", "su-excluded"}) {
-    Database interrupted = complete;
-    if (std::string(unfinished) == "default-sendral") {
-      interrupted.acls.at("default-sendral") = Acl{};
-      interrupted.objects.at("/Sendral").acl.clear();
-    } else {
-      interrupted.groups.at("su-excluded").description.clear();
-    }
-    Store(interrupted);
-    MemoryRecord record(unfinished);
-    EXPECT_EQ(Create(context, &errors, record), 1) << unfinished;
-    EXPECT_EQ(errors, "");
-    EXPECT_EQ(Stored(), complete) << unfinished;
-    EXPECT_EQ(record.Name(), "");
-  }
-}
-
-// The same objects changed by an administrator (nothing recorded) stay as
-// they are.
-TEST_F(StoreTest, UnrecordedObjectsAreLeftAsTheyAre) {
-  qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
-  Database changed = Stored();
-  changed.acls.at("default-sendral") = Acl{};
-  changed.objects.at("/Sendral").acl.clear();
-  changed.groups.at("su-excluded").description.clear();
-  Store(changed);
-  MemoryRecord record;
-  EXPECT_EQ(Create(context, &errors, record), 1);
-  EXPECT_EQ(errors, "");
-  EXPECT_EQ(Stored(), changed);
-}
-
-TEST_F(StoreTest, RemovalLeavesOnlyTheSharedObjects) {
-  qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
-  Database expected = Stored();
-  for (const char* group : kServerGroups) expected.groups.at(group).members.erase(kPrincipal);
-  expected.objects.erase("/Sendral/host1");
-
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(Stored(), expected);
-}
-
-TEST_F(StoreTest, RemovingTwiceReportsWhatIsGone) {
-  qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
-  ASSERT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_remove_objects(context, "host1", "ldap"), 1);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              ::testing::AllOf(::testing::HasSubstr("qxadmin_group_removemember(wardend-servers)\n\n"),
-                               ::testing::HasSubstr("qxadmin_protobj_delete(/Sendral/host1)\n\n")));
-}
 
 struct LoginCase {
   const char* name;
@@ -252,8 +113,7 @@ TEST_P(RefusalTest, RefusesWhatTheRegistryOrTheProductDoesNotHave) {
   const RefusalCase& c = GetParam();
   qxadmin_context* context = Login();
   ASSERT_NE(context, nullptr);
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1) << errors;
+  ASSERT_TRUE(CreateAclAndGroup(context));
   const std::string before = DatabaseFile();
   qxadmin_response* response = nullptr;
   EXPECT_NE(c.call(context, &response), 1);
@@ -392,34 +252,9 @@ TEST_F(StoreTest, GroupCreatedWhereTheRegistryKeepsGroupsIsAccepted) {
   EXPECT_EQ(Stored().groups.at("g1").dn, "CN=g1,cn=securitygroups,secauthority=default");
 }
 
-TEST_F(StoreTest, MultiDomainRegistryTakesNamesWithItsDomain) {
-  sandbox_.UseRegistry(kMultiDomain);
-  qxadmin_context* context = nullptr;
-  qxadmin_response* response = nullptr;
-  ASSERT_EQ(
-      qxadmin_context_createdefault("sec_master@corp.example.", SandboxWithManager::kPassword, &context, &response), 1);
-  qxadmin_free(response);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_create_objects(context, "host1", "active_directory", "other.example."), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "qxadmin_acl_setgroup(qx-admin)\n\nThe group qx-admin@other.example. does not exist.\n");
-
-  sandbox_.UseRegistry(kMultiDomain);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(sdazn_create_objects(context, "host1", "active_directory", "corp.example."), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  const Database db = Stored();
-  EXPECT_EQ(db.acls.at("default-sendral").groups,
-            (std::map<std::string, std::string>{{"qx-admin@corp.example.", "Tcmdbvarxls"},
-                                                {"sendral-servers@corp.example.", "Tgmdbrxls"}}));
-  EXPECT_EQ(db.groups.at("securitygroup").members, (std::set<std::string>{"sec_master", "sendrald-host1"}));
-  EXPECT_EQ(db.groups.at("su-admins").dn, "cn=su-admins,cn=Users,dc=corp,dc=example");
-}
-
 TEST_F(StoreTest, FilesNeverHoldThePassword) {
   qxadmin_context* context = Login();
-  std::string errors;
-  ASSERT_EQ(Create(context, &errors), 1);
+  ASSERT_TRUE(CreateAclAndGroup(context));
   for (const char* file : {"manager/admin.pwd", "manager/authz.db"}) {
     const auto content = platform::files::ReadAll(sandbox_.Root() + "/" + file);
     ASSERT_TRUE(content.has_value()) << file;
@@ -428,26 +263,6 @@ TEST_F(StoreTest, FilesNeverHoldThePassword) {
   // Salt, iteration count and hash: nothing else.
   EXPECT_THAT(*platform::files::ReadAll(sandbox_.Root() + "/manager/admin.pwd"),
               ::testing::MatchesRegex("pbkdf2-sha256 1000 \\w+ \\w+\n"));
-}
-
-TEST_F(StoreTest, EveryCallFailsWhileTheManagerDoesNotAnswer) {
-  qxadmin_context* context = Login();
-  ASSERT_NE(context, nullptr);
-  const std::string before = DatabaseFile();
-  sandbox_.StopManager();
-
-  qxadmin_context* refused = nullptr;
-  qxadmin_response* response = nullptr;
-  EXPECT_NE(qxadmin_context_createdefault("sec_master", SandboxWithManager::kPassword, &refused, &response), 1);
-  EXPECT_EQ(refused, nullptr);
-  ASSERT_EQ(qxadmin_response_getcount(response), 1);
-  EXPECT_THAT(qxadmin_response_getmessage(response, 0), ::testing::HasSubstr("does not answer"));
-  qxadmin_free(response);
-
-  std::string errors;
-  EXPECT_EQ(Create(context, &errors), 0);
-  EXPECT_THAT(errors, ::testing::StartsWith("qxadmin_group_addmember(securitygroup)\n\nThe management server at"));
-  EXPECT_EQ(DatabaseFile(), before);
 }
 
 // While the manager is down another local user may listen on its port. The
@@ -500,15 +315,6 @@ TEST_F(StoreTest, LoginNeverReachesAListenerThatIsNotTheManager) {
     ASSERT_EQ(received.size(), 1u) << c.name << ": only the hello";
     EXPECT_TRUE(rkadmin::manager::ParseHelloRequest(received[0]).has_value()) << c.name;
   }
-}
-
-TEST_F(StoreTest, DamagedDatabaseIsLeftAlone) {
-  qxadmin_context* context = Login();
-  sandbox_.Dir().Write("manager/authz.db", "not a database\n");
-  std::string errors;
-  EXPECT_EQ(Create(context, &errors), 0);
-  EXPECT_THAT(errors, ::testing::HasSubstr("damaged"));
-  EXPECT_EQ(DatabaseFile(), "not a database\n");
 }
 
 }  // namespace
