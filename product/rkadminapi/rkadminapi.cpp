@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "product/rkadminapi/operations.h"
-#include "product/rkadminapi/response/response.h"
+#include "product/rkadminapi/response.h"
 
 struct qxadmin_context {
   std::string root;  // the sandbox folder

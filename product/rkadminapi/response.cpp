@@ -1,4 +1,4 @@
-#include "product/rkadminapi/response/response.h"
+#include "product/rkadminapi/response.h"
 
 #include <cstddef>
 
