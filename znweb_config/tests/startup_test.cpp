@@ -69,7 +69,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
   };
   for (bool keyPresent : {true, false}) {
     if (!keyPresent) {
-      ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey), 0u);
+      ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey, registry::View::Native), 0u);
     }
     for (const Case& c : cases) {
       qx_silent = 0;
@@ -93,7 +93,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
 TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
   temp_.Write("nls/rkwntcfg.cat", "not a catalog\n\x01\x02");
   qxtest::ScopedEnv path("NLSPATH", temp_.Path() + "/nls/%N");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt", registry::View::Native), 0u);
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run({"-m", "secret"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR:  Cannot load message catalog.  Exiting\n");
@@ -113,7 +113,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
       {"", "", "/etc/rk.conf", "\\etc\\ldap.conf"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored, registry::View::Native), 0u);
     ConfigTool tool;
     testing::internal::CaptureStderr();
     RunTool(tool, {"-q"});
@@ -127,7 +127,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
 
 TEST_F(StartUp, VerboseModeShowsTheDiagnosticBox) {
   temp_.Write("qx_verbose", "");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\", registry::View::Native), 0u);
   testing::internal::CaptureStderr();
   Run({"-q"});
   testing::internal::GetCapturedStderr();
@@ -149,8 +149,8 @@ TEST_F(StartUp, ProgramExitsWithStatus2WhenTheRuntimePathIsMissing) {
 // missing rights named and nothing changed.
 TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   temp_.Write("rt/etc/rk.conf", "[rkrte]\nuser-reg-type = merrow\n");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt", registry::View::Native), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes", registry::View::Native), 0u);
   SetAdministratorRightsQuery([] { return AdministratorRights{false, true}; });
   testing::internal::CaptureStderr();
   const int status = Run({"-q", "-m", "secret"});
@@ -158,6 +158,6 @@ TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   SetAdministratorRightsQuery(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Lines(err), "\n" + MissingRightsText({false, true}) + "\n");  // no login report: never logged in
-  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), std::nullopt);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", registry::View::Native), std::nullopt);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
