@@ -2,13 +2,64 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/syserror.h"
 #include "scratch_registry.h"
+#include "tests/support/testsupport.h"
 
 namespace registry = platform::registry;
 using std::string_literals::operator""s;
 
 using RegistryTest = ScratchRegistry;
+
+// Every call names the view it works in: one that leaves the view out does
+// not compile, so that it cannot fall into the program's own view unnoticed.
+namespace {
+
+using qxtest::kNeedsView;
+using registry::ValueType;
+using Text = const char*;
+using Strings = std::vector<std::string>;
+
+template <class... A>
+using ReadValueCall = decltype(registry::ReadValue(std::declval<A>()...));
+template <class... A>
+using ReadValueWideCall = decltype(registry::ReadValueWide(std::declval<A>()...));
+template <class... A>
+using WriteStringCall = decltype(registry::WriteString(std::declval<A>()...));
+template <class... A>
+using WriteRawCall = decltype(registry::WriteRaw(std::declval<A>()...));
+template <class... A>
+using WriteDwordCall = decltype(registry::WriteDword(std::declval<A>()...));
+template <class... A>
+using WriteMultiStringCall = decltype(registry::WriteMultiString(std::declval<A>()...));
+template <class... A>
+using ReadMultiStringCall = decltype(registry::ReadMultiString(std::declval<A>()...));
+template <class... A>
+using CreateKeyCall = decltype(registry::CreateKey(std::declval<A>()...));
+template <class... A>
+using DeleteValueCall = decltype(registry::DeleteValue(std::declval<A>()...));
+template <class... A>
+using DeleteKeyTreeCall = decltype(registry::DeleteKeyTree(std::declval<A>()...));
+template <class... A>
+using KeyExistsCall = decltype(registry::KeyExists(std::declval<A>()...));
+
+static_assert(kNeedsView<ReadValueCall, Text, Text>);
+static_assert(kNeedsView<ReadValueWideCall, const wchar_t*, const wchar_t*>);
+static_assert(kNeedsView<WriteStringCall, Text, Text, Text>);
+static_assert(kNeedsView<WriteRawCall, Text, Text, ValueType, std::string>);
+static_assert(kNeedsView<WriteDwordCall, Text, Text, uint32_t>);
+static_assert(kNeedsView<WriteMultiStringCall, Text, Text, Strings>);
+static_assert(kNeedsView<ReadMultiStringCall, Text, Text>);
+static_assert(kNeedsView<CreateKeyCall, Text>);
+static_assert(kNeedsView<DeleteValueCall, Text, Text>);
+static_assert(kNeedsView<DeleteKeyTreeCall, Text>);
+static_assert(kNeedsView<KeyExistsCall, Text>);
+
+}  // namespace
 
 TEST_F(RegistryTest, StringIsStoredWithItsTerminatingZero) {
   ASSERT_EQ(registry::WriteString(Key(), "Path", "C:\\Program Files\\\"x\"", registry::View::Native), 0u);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
@@ -17,6 +18,11 @@ namespace registry = platform::registry;
 using platform::registry::View;
 
 using Values = qxtest::FreshMachine;
+
+// A lookup names the view it reads; one without it does not compile.
+template <class... A>
+using RegistryStringCall = decltype(qx::RegistryString(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<RegistryStringCall, const char*, const char*>);
 
 TEST_F(Values, RegistryStringReadsTheGivenViewOnly) {
   ASSERT_EQ(registry::WriteString(qx::kServerKey, "Path", "D:\\Sendral", View::Native), 0u);

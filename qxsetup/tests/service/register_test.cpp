@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "messages/display.h"
@@ -43,6 +44,15 @@ std::string StoredText(const char* name) {
 constexpr const char* kKey = "SOFTWARE\\Quenmar\\QxServiceTest";
 
 using qx::unique_wide_text;
+
+// The server's path is read in the view the caller names, for the lookup and
+// for the registration alike; a call without it does not compile.
+template <class... A>
+using GetQXPathCall = decltype(GetQXPath(std::declval<A>()...));
+template <class... A>
+using RegisterCall = decltype(RegisterSendralService(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<GetQXPathCall, const wchar_t*, const wchar_t*>);
+static_assert(qxtest::kNeedsView<RegisterCall>);
 
 class GetQXPathTest : public testing::Test {
  protected:

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/registry.h"
 #include "qxsetup/heap_text.h"
@@ -24,6 +25,15 @@ std::optional<std::string> ReadString(const char* key, const char* name) {
 }
 
 using RegistryState = qxtest::FreshMachine;
+
+// The reader and the writer name the view they work in; a call without it
+// does not compile.
+template <class... A>
+using GetStringCall = decltype(GetRegistryStringA(std::declval<A>()...));
+template <class... A>
+using SetStringCall = decltype(SetRegistryStringA(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<GetStringCall, const char*, const char*>);
+static_assert(qxtest::kNeedsView<SetStringCall, const char*, const char*, const char*>);
 
 }  // namespace
 
