@@ -56,10 +56,11 @@ Timing Measure(const std::string& hivePath, const std::string& text) {
   for (int round = 0; round < kRepeats; ++round) {
     platform::posix::ReplaceFileAtomically(hivePath, text + "; round " + std::to_string(round) + "\n");
     auto start = Clock::now();
-    Check(platform::registry::ReadValue(kProbeKey, "Path").has_value());
+    Check(platform::registry::ReadValue(kProbeKey, "Path", platform::registry::View::Native).has_value());
     best.read = std::min(best.read, Seconds(Clock::now() - start));
     start = Clock::now();
-    Check(platform::registry::WriteString(kProbeKey, "Configured", "Working" + std::to_string(round)) == 0);
+    Check(platform::registry::WriteString(kProbeKey, "Configured", "Working" + std::to_string(round),
+                                          platform::registry::View::Native) == 0);
     best.write = std::min(best.write, Seconds(Clock::now() - start));
   }
   return best;

@@ -23,7 +23,7 @@ int SetRegistryStringA(const char* keyPath, const char* valueName, const char* t
 }
 
 char* GetComputerNameString() {
-  char* name = GetRegistryStringA(qx::kComputerNameKey, qx::kComputerNameValue);
+  char* name = GetRegistryStringA(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::View::Native);
   if (name == nullptr) return nullptr;
   const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
   bool usable = *name != '\0';

@@ -10,14 +10,12 @@
 // The value's data as a terminated string (whatever its registry type), or
 // null when the key or value is missing or cannot be read. The key is opened
 // for querying only.
-char* GetRegistryStringA(const char* keyPath, const char* valueName,
-                         platform::registry::View view = platform::registry::View::Native);
+char* GetRegistryStringA(const char* keyPath, const char* valueName, platform::registry::View view);
 
 // Stores the text as REG_SZ, its terminating zero counted in the length, in
 // the existing key opened for reading and writing. Never creates the key.
 // 1 when written, 0 otherwise.
-int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text,
-                       platform::registry::View view = platform::registry::View::Native);
+int SetRegistryStringA(const char* keyPath, const char* valueName, const char* text, platform::registry::View view);
 
 // The machine's computer name (the "ComputerName" value of
 // "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName"), like

@@ -12,8 +12,7 @@
 // The value's text as a newly malloc'ed, always terminated wide string, or
 // null when the key or value is missing or cannot be read. The key is looked
 // up under HKEY_LOCAL_MACHINE in the given view; the caller frees the result.
-wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value,
-                   platform::registry::View view = platform::registry::View::Native);
+wchar_t* GetQXPath(const wchar_t* key, const wchar_t* value, platform::registry::View view);
 
 // Removes any registration of "RKWeb" (stop control, a stopping service
 // awaited, then deletion; a deleted service still marked for delete awaited

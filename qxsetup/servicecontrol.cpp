@@ -29,7 +29,7 @@ StartWaitSleep& Sleeper() {
 // an administrator must fix ("Bad EXE format for C:\...\sendrald.exe.").
 std::string ServiceProgram() {
   const std::string key = std::string("SYSTEM\\CurrentControlSet\\Services\\") + qx::kServiceNameA;
-  std::optional<std::string> image = platform::registry::ReadValue(key, "ImagePath");
+  std::optional<std::string> image = platform::registry::ReadValue(key, "ImagePath", platform::registry::View::Native);
   if (!image) return std::string();
   const std::vector<std::string> words = platform::process::SplitCommandLine(image->substr(0, image->find('\0')));
   return words.empty() ? std::string() : words.front();

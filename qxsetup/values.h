@@ -11,8 +11,7 @@
 namespace qx {
 
 // The string value `value` of the Windows registry key `key`, in `view`.
-std::optional<std::string> RegistryString(const char* key, const char* value,
-                                          platform::registry::View view = platform::registry::View::Native);
+std::optional<std::string> RegistryString(const char* key, const char* value, platform::registry::View view);
 
 // The entry `entry` of stanza `stanza` in the stanza file at `path`; absent
 // also when no path is known.

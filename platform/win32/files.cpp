@@ -457,7 +457,8 @@ std::string PendingForm(const std::string& path) {
 
 // The paths PendingFileRenameOperations asks to delete now.
 std::vector<std::string> PendingDeletionsNow() {
-  const auto operations = registry::ReadMultiString(detail::kSessionManagerKey, detail::kPendingRenames);
+  const auto operations =
+      registry::ReadMultiString(detail::kSessionManagerKey, detail::kPendingRenames, registry::View::Native);
   return operations ? detail::PendingDeletions(*operations) : std::vector<std::string>();
 }
 

@@ -193,7 +193,10 @@ TEST_F(SandboxTest, TlsbindMakesAndRemovesTheKeyDatabase) {
 TEST_F(SandboxTest, RemoveGivesTheMachineItsComputerNameBack) {
   if (!platform::testonly::OnStandInMachine()) GTEST_SKIP() << "not on a real computer";
   qxtest::ScopedEnv system("QX_SYSTEM_ROOT", root_ + "/system");
-  const auto computerName = [] { return platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue); };
+  const auto computerName = [] {
+    return platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue,
+                                         platform::registry::View::Native);
+  };
   const auto before = computerName();
   for (const char* name : {"SANDBOX1", "SANDBOX2"}) {  // a second create keeps the first name found
     ASSERT_EQ(Tool("\"%s/qx-sandbox\" create \"%s\" --computer-name %s", {{qxtest::BinDir()}, {root_}, {name}}), 0);
@@ -201,8 +204,8 @@ TEST_F(SandboxTest, RemoveGivesTheMachineItsComputerNameBack) {
   }
   ASSERT_EQ(Tool("\"%s/qx-sandbox\" remove \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
   EXPECT_EQ(computerName(), before);
-  EXPECT_FALSE(platform::registry::KeyExists(qx::kServerKey));
-  EXPECT_FALSE(platform::registry::KeyExists(qx::kRuntimeKey));
+  EXPECT_FALSE(platform::registry::KeyExists(qx::kServerKey, platform::registry::View::Native));
+  EXPECT_FALSE(platform::registry::KeyExists(qx::kRuntimeKey, platform::registry::View::Native));
   // Nothing more to give back.
   EXPECT_EQ(Tool("\"%s/qx-sandbox\" remove \"%s\"", {{qxtest::BinDir()}, {root_}}), 0);
   EXPECT_EQ(computerName(), before);

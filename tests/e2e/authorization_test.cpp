@@ -13,6 +13,8 @@
 namespace e2e {
 namespace {
 
+using platform::registry::View;
+
 const std::string kPw = "-m " + kAdminPassword;
 
 // The server's identity is registered by the certificate tool; a tool that
@@ -25,7 +27,7 @@ TEST(AuthorizationObjects, ServerTheRegistryDoesNotKnowIsReported) {
   EXPECT_EQ(run.exitCode, 4u);
   EXPECT_EQ(run.err,
             "qxadmin_group_addmember(securitygroup)\n\nThe user sendrald/" + sandbox.HostName() + " does not exist.\n");
-  EXPECT_EQ(sandbox.Configured(), "Working");
+  EXPECT_EQ(sandbox.Configured(View::Native), "Working");
 }
 
 // The administrator logs in under the name the registry knows: in a
@@ -37,7 +39,7 @@ TEST(AuthorizationObjects, LoginNamesTheRegistrysDomain) {
   const auto run = sandbox.Config(kPw + " -q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, "\nAuthentication failed: the user name or the password is not valid.\n");
-  EXPECT_EQ(sandbox.Configured(), std::nullopt);
+  EXPECT_EQ(sandbox.Configured(View::Native), std::nullopt);
 }
 
 // The server key holds "Unfinished" only while it names an object that a
@@ -57,7 +59,7 @@ TEST(AuthorizationObjects, UnfinishedRecordExistsOnlyWhileItNamesAnObject) {
   for (const auto& c : cases) {
     Sandbox sandbox;
     const auto unfinished = [] {
-      auto raw = platform::registry::ReadValue(qx::kServerKey, "Unfinished");
+      auto raw = platform::registry::ReadValue(qx::kServerKey, "Unfinished", View::Native);
       while (raw && !raw->empty() && raw->back() == '\0') raw->pop_back();
       return raw;
     };
@@ -65,7 +67,8 @@ TEST(AuthorizationObjects, UnfinishedRecordExistsOnlyWhileItNamesAnObject) {
     ASSERT_EQ(configured.exitCode, 0u) << c.name << configured.err;
     EXPECT_EQ(unfinished(), std::nullopt) << c.name;
     if (c.beforeDeconfiguration) {
-      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Unfinished", *c.beforeDeconfiguration), 0u);
+      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Unfinished", *c.beforeDeconfiguration, View::Native),
+                0u);
     }
     const auto deconfigured = sandbox.Unconfig("-deconfig " + kPw + " -q");
     ASSERT_EQ(deconfigured.exitCode, 0u) << c.name << deconfigured.err;

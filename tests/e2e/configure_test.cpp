@@ -22,6 +22,8 @@
 namespace e2e {
 namespace {
 
+using platform::registry::View;
+
 const std::string kPw = "-m " + kAdminPassword;
 const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + kKeyFilePassword;
 
@@ -89,7 +91,7 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
   const std::string fresh = sandbox.Authorization();
   const auto config = sandbox.Config(c.configArgs);
   ASSERT_EQ(config.exitCode, 0u) << config.out << config.err;
-  EXPECT_EQ(sandbox.Configured(), "Yes");
+  EXPECT_EQ(sandbox.Configured(View::Native), "Yes");
   EXPECT_EQ(sandbox.ServiceState(), "running");
 
   const std::string conf = sandbox.Read("sendral/etc/sendrald.conf").value_or("");
@@ -113,7 +115,7 @@ TEST_P(ConfigureThenUnconfigure, LeavesTheMachineConfiguredThenClean) {
 
   const auto deconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(deconfig.exitCode, 0u) << deconfig.out << deconfig.err;
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
   EXPECT_EQ(deconfig.err, "");
   ExpectAuthorizationObjects(sandbox.Authorization(), fresh, c.createArgs, sandbox.HostName(), false);
@@ -173,7 +175,7 @@ TEST_P(ConfigureFailure, StopsWithItsReport) {
   } else {
     EXPECT_TRUE(Contains(run.err, c.stderrHolds)) << run.err;
   }
-  EXPECT_EQ(sandbox.Configured(), c.configured);
+  EXPECT_EQ(sandbox.Configured(View::Native), c.configured);
   ExpectNoSecretLeaked(sandbox, {run});
 }
 
@@ -191,13 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                     kPw + " -q", 4, Shown("Could not get configuration information from Hallgard Registry"),
                     std::nullopt},
         FailureCase{"WrongPasswordOnConfiguredMachine",
-                    [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Yes"); }, "-m Wrong-Password -q", 2, "\n",
-                    "Yes"},
-        FailureCase{"WorkingLeftBehind", [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Working"); },
-                    kPw + " -q", 2, Shown("Sendral is already configured."), "Working"},
-        FailureCase{"RuntimeNotConfigured", [](const Sandbox& s) { s.SetConfigured(qx::kRuntimeKey, "No"); },
-                    kPw + " -q", 2, Shown("Could not get configuration information from Hallgard Registry"),
-                    std::nullopt},
+                    [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Yes", View::Native); },
+                    "-m Wrong-Password -q", 2, "\n", "Yes"},
+        FailureCase{"WorkingLeftBehind",
+                    [](const Sandbox& s) { s.SetConfigured(qx::kServerKey, "Working", View::Native); }, kPw + " -q", 2,
+                    Shown("Sendral is already configured."), "Working"},
+        FailureCase{"RuntimeNotConfigured",
+                    [](const Sandbox& s) { s.SetConfigured(qx::kRuntimeKey, "No", View::Native); }, kPw + " -q", 2,
+                    Shown("Could not get configuration information from Hallgard Registry"), std::nullopt},
         FailureCase{"PortInjectingAStanza", nullptr, kPw + " -r \"8080\n[server]\nhttp = yes\" -q", 2,
                     "is not a valid flag or flag value.", std::nullopt},
         FailureCase{"ComputerNameInjectingAStanza",
@@ -205,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Never on a real computer: it would be renamed.
                       if (!platform::testonly::OnStandInMachine()) GTEST_SKIP() << "not on a real computer";
                       platform::registry::WriteString("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
-                                                      "ComputerName", "WEB01\n[server]\nhttp = yes");
+                                                      "ComputerName", "WEB01\n[server]\nhttp = yes", View::Native);
                     },
                     kPw + " -q", 2, "", std::nullopt},
         FailureCase{"ManagerNotAnswering", PointProbeAtClosedPort, kPw + " -q", 2, Shown("RKMgr: not running"),
@@ -278,7 +281,7 @@ TEST_P(HonestStatus, TellsHowFarTheRunWent) {
   if (c.spoil != nullptr) c.spoil(sandbox);
   const auto run = sandbox.Config(c.args);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
-  EXPECT_EQ(sandbox.Configured(), c.configured);
+  EXPECT_EQ(sandbox.Configured(View::Native), c.configured);
   c.check(sandbox, run);
   ExpectNoSecretLeaked(sandbox, {run});
 }
@@ -342,13 +345,14 @@ INSTANTIATE_TEST_SUITE_P(
                              EXPECT_FALSE(RanEntry(s, entry)) << entry;
                            }
                          }},
-        HonestStatusCase{
-            "RuntimePathMissingSilently",
-            [](const Sandbox&) { ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u); },
-            kPw + " -q", 2, std::nullopt,
-            [](const Sandbox&, const platform::capture::Output& run) {
-              EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
-            }}),
+        HonestStatusCase{"RuntimePathMissingSilently",
+                         [](const Sandbox&) {
+                           ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path", View::Native), 0u);
+                         },
+                         kPw + " -q", 2, std::nullopt,
+                         [](const Sandbox&, const platform::capture::Output& run) {
+                           EXPECT_EQ(run.err, Shown("Could not get configuration information from Hallgard Registry"));
+                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure found before the command line is parsed: with -q anywhere on it
@@ -360,7 +364,7 @@ TEST(ConfigureFailureDetails, RuntimePathMissingShowsABoxOnlyWithoutSilentMode) 
   };
   for (const Case& c : {Case{" -q", false}, Case{" -u no -q -U yes", false}, Case{"", true}}) {
     Sandbox sandbox;
-    ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path"), 0u);
+    ASSERT_EQ(platform::registry::DeleteValue(qx::kRuntimeKey, "Path", View::Native), 0u);
     const auto run =
         platform::capture::RunInTerminal("\"" + qxtest::BinDir() + "/znweb_config\" " + kPw + c.args, "\n");
     if (!run) GTEST_SKIP() << "no pseudo-terminals here";
@@ -372,7 +376,7 @@ TEST(ConfigureFailureDetails, RuntimePathMissingShowsABoxOnlyWithoutSilentMode) 
 
 TEST(ConfigureFailureDetails, WrongPasswordNeverReachesTheStateCheck) {
   Sandbox sandbox;
-  sandbox.SetConfigured(qx::kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes", View::Native);
   const auto run = sandbox.Config("-m Wrong-Password -q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_FALSE(Contains(run.err, "already configured")) << run.err;
@@ -443,7 +447,7 @@ TEST(OneRunAtATime, ASecondRunStopsAtOnceChangingNothing) {
     EXPECT_TRUE(Contains(unconfigUsage.out, "\nUsage:  znweb_unconfig   options\n")) << unconfigUsage.err;
     EXPECT_EQ(unconfigUsage.exitCode, 0u) << unconfigUsage.err;
     EXPECT_EQ(configUsage.err + unconfigUsage.err, "");
-    EXPECT_EQ(sandbox.Configured(), std::nullopt);
+    EXPECT_EQ(sandbox.Configured(View::Native), std::nullopt);
     EXPECT_FALSE(sandbox.Read("sendral/etc/sendrald.conf").has_value());
     EXPECT_TRUE(sandbox.Runs("rkconf.exe").empty());
     EXPECT_EQ(sandbox.ServiceState(), "absent");
@@ -458,12 +462,12 @@ TEST(OneRunAtATime, ASecondRunStopsAtOnceChangingNothing) {
 // hold such a name.
 bool MoveServerTo(const Sandbox& sandbox, const std::string& name) {
   if (std::rename(sandbox.PathOf("sendral").c_str(), sandbox.PathOf(name).c_str()) != 0) return false;
-  std::string path = platform::registry::ReadValue(qx::kServerKey, "Path").value_or("");
+  std::string path = platform::registry::ReadValue(qx::kServerKey, "Path", View::Native).value_or("");
   path = path.substr(0, path.find('\0'));
   const auto at = path.rfind("sendral");
   if (at == std::string::npos) return false;
   path.replace(at, std::string("sendral").size(), name);
-  return platform::registry::WriteString(qx::kServerKey, "Path", path) == 0;
+  return platform::registry::WriteString(qx::kServerKey, "Path", path, View::Native) == 0;
 }
 
 // A program planted by someone else: it leaves `marker` behind if it ever runs.

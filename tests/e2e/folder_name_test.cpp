@@ -9,6 +9,8 @@
 namespace e2e {
 namespace {
 
+using platform::registry::View;
+
 const std::string kPw = "-m " + kAdminPassword;
 
 struct FolderCase {
@@ -29,14 +31,14 @@ TEST_P(NonAsciiFolder, ConfigureAndUnconfigureTouchOnlyTheStoredFolder) {
 
   const auto config = sandbox.Config(kPw + " -q");
   EXPECT_EQ(config.exitCode, 0u) << config.err;
-  EXPECT_EQ(sandbox.Configured(), "Yes");
+  EXPECT_EQ(sandbox.Configured(View::Native), "Yes");
   EXPECT_NE(sandbox.Read("sendral/etc/sendrald.conf").value_or("").find("server-name = " + sandbox.HostName()),
             std::string::npos);
   EXPECT_EQ(sandbox.ServiceState(), "running");
 
   const auto unconfig = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(unconfig.exitCode, 0u) << unconfig.err;
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
   EXPECT_FALSE(platform::files::IsRegularFile(sandbox.PathOf("sendral/www/jct/junction")));
   EXPECT_TRUE(platform::files::IsDirectory(sandbox.PathOf("sendral/www/jct")));

@@ -16,6 +16,8 @@
 namespace e2e {
 namespace {
 
+using platform::registry::View;
+
 const std::string kPw = "-m " + kAdminPassword;
 const std::string kSslArgs = "-Z yes -K D:/keys/ldapkey.kdb -N ldapcert -W " + kKeyFilePassword;
 
@@ -24,7 +26,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 std::string RunLockPath(const Sandbox& sandbox) { return sandbox.PathOf("system/HallgardSendralSetup.lock"); }
 
 void ExpectNothingChanged(const Sandbox& sandbox) {
-  EXPECT_EQ(sandbox.Configured(), std::nullopt);
+  EXPECT_EQ(sandbox.Configured(View::Native), std::nullopt);
   EXPECT_FALSE(sandbox.Read("sendral/etc/sendrald.conf").has_value());
   EXPECT_TRUE(sandbox.Runs("rkconf.exe").empty());
   EXPECT_EQ(sandbox.ServiceState(), "absent");

@@ -2,6 +2,8 @@
 // wrote the keys into, and keep to that view for the whole run.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
 #include "tests/e2e/sandbox_fixture.h"
@@ -12,6 +14,15 @@ namespace {
 using platform::registry::View;
 
 const std::string kPw = "-m " + kAdminPassword;
+
+// The sandbox's registry helpers name the view they work in; a call without
+// it does not compile.
+template <class... A>
+using ConfiguredCall = decltype(std::declval<const Sandbox&>().Configured(std::declval<A>()...));
+template <class... A>
+using SetConfiguredCall = decltype(std::declval<const Sandbox&>().SetConfigured(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<ConfiguredCall>);
+static_assert(qxtest::kNeedsView<SetConfiguredCall, const char*, const char*>);
 
 bool NoProductKeyIn(View view) {
   return !platform::registry::KeyExists(qx::kRuntimeKey, view) && !platform::registry::KeyExists(qx::kServerKey, view);

@@ -52,9 +52,8 @@ class Sandbox {
   void StopManager() const;
 
   // Registry values of the server and runtime keys, in the given view.
-  std::optional<std::string> Configured(platform::registry::View view = platform::registry::View::Native) const;
-  void SetConfigured(const std::string& key, const std::string& text,
-                     platform::registry::View view = platform::registry::View::Native) const;
+  std::optional<std::string> Configured(platform::registry::View view) const;
+  void SetConfigured(const std::string& key, const std::string& text, platform::registry::View view) const;
 
   // A file below the sandbox; empty optional when missing.
   std::optional<std::string> Read(const std::string& relative) const;

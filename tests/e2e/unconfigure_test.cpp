@@ -16,33 +16,35 @@
 namespace e2e {
 namespace {
 
+using platform::registry::View;
+
 const std::string kPw = "-m " + kAdminPassword;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Unconfigure, DeconfigureOnAnUnconfiguredComponentChangesNothing) {
   Sandbox sandbox;
-  sandbox.SetConfigured(qx::kServerKey, "No");
+  sandbox.SetConfigured(qx::kServerKey, "No", View::Native);
   const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   EXPECT_TRUE(sandbox.Runs("tlsbind.exe").empty());
 }
 
 TEST(Unconfigure, RemovalOfAConfiguredComponentIsRefused) {
   Sandbox sandbox;
-  sandbox.SetConfigured(qx::kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes", View::Native);
   const auto run = sandbox.Unconfig("-q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, Shown("The RKWeb package must be de-configured first"));
-  EXPECT_EQ(sandbox.Configured(), "Yes");
+  EXPECT_EQ(sandbox.Configured(View::Native), "Yes");
 }
 
 TEST(Unconfigure, AnotherConfiguredInstanceStopsBothModes) {
   for (const std::string& args : {"-deconfig " + kPw + " -q", std::string("-q")}) {
     Sandbox sandbox;
-    sandbox.SetConfigured(qx::kServerKey, args == "-q" ? "No" : "Yes");
+    sandbox.SetConfigured(qx::kServerKey, args == "-q" ? "No" : "Yes", View::Native);
     sandbox.Write("sendral/.configuredir/RKWeb-inst1", "");
     const auto run = sandbox.Unconfig(args);
     EXPECT_EQ(run.exitCode, 2u) << args;
@@ -57,7 +59,7 @@ TEST(Unconfigure, RefusedLoginStillRemovesAndUnconfiguresTheCertificate) {
   ASSERT_EQ(sandbox.Config(kPw + " -q").exitCode, 0u);
   const auto run = sandbox.Unconfig("-deconfig -m Wrong-Password -q");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   const auto runs = sandbox.Runs("tlsbind.exe");
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].at(0), "-unconfig");
@@ -77,7 +79,7 @@ TEST(Unconfigure, CertificateToolThatCannotStartIsReportedAndCleanupGoesOn) {
   ASSERT_NE(line, std::string::npos) << run.err;
   EXPECT_NE(run.err.find("/bin/tlsbind.exe\": ", line), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Error Configuring ZNWeb(tlsbind) Server\n", line), std::string::npos) << run.err;
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   EXPECT_EQ(sandbox.ServiceState(), "absent");
   EXPECT_FALSE(platform::files::IsDirectory(sandbox.PathOf("sendral/.configuredir")));
 }
@@ -100,7 +102,7 @@ TEST(Unconfigure, LinksInThePurgedFoldersAreNeverFollowed) {
 
   const auto run = sandbox.Unconfig("-deconfig " + kPw + " -q");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(sandbox.Configured(), "No");
+  EXPECT_EQ(sandbox.Configured(View::Native), "No");
   EXPECT_EQ(platform::files::ReadAll(precious + "/keep").value_or("(missing)"), "keep me\n");
   if (linksCanGo) {
     EXPECT_FALSE(platform::files::IsLink(sandbox.PathOf("sendral/www/jct/link")));
@@ -135,7 +137,7 @@ TEST(Unconfigure, DeconfigureStoppedForAMissingSettingLeavesTheServiceStopped) {
   } cases[] = {
       {"computer name",
        [](const Sandbox&) {
-         ASSERT_EQ(platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, ""), 0u);
+         ASSERT_EQ(platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, "", View::Native), 0u);
        }},
       {"LDAP host", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "host = ldap.corp.example", ""); }},
       {"LDAP port", [](const Sandbox& s) { s.Edit("runtime/etc/ldap.conf", "port = 389", ""); }},
@@ -154,7 +156,7 @@ TEST(Unconfigure, DeconfigureStoppedForAMissingSettingLeavesTheServiceStopped) {
     EXPECT_EQ(run.exitCode, 2u) << run.err;
     const std::string state = sandbox.ServiceState();
     EXPECT_TRUE(state == "stopped" || state == "pending") << state;
-    EXPECT_EQ(sandbox.Configured(), "Yes");
+    EXPECT_EQ(sandbox.Configured(View::Native), "Yes");
     EXPECT_EQ(sandbox.Authorization(), authorization);
     EXPECT_EQ(sandbox.Read("sendral/etc/sendrald.conf"), conf);
     EXPECT_EQ(sandbox.Runs("tlsbind.exe").size(), 1u) << "the certificate was unconfigured";
@@ -163,7 +165,7 @@ TEST(Unconfigure, DeconfigureStoppedForAMissingSettingLeavesTheServiceStopped) {
 
 TEST(Unconfigure, DeconfigureWithoutPasswordIsACommandLineError) {
   Sandbox sandbox;
-  sandbox.SetConfigured(qx::kServerKey, "Yes");
+  sandbox.SetConfigured(qx::kServerKey, "Yes", View::Native);
   const auto run = sandbox.Unconfig("-deconfig -q");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_EQ(run.err, Shown("\nError:  Required flag -m was not specified.\n"));

@@ -30,15 +30,15 @@ Printed OutputCapture::Take() {
 }
 
 void FreshMachine::SetUp() {
-  platform::registry::DeleteKeyTree(qx::kServerKey);
-  platform::registry::DeleteKeyTree(qx::kRuntimeKey);
-  ASSERT_EQ(platform::registry::CreateKey(qx::kServerKey), 0u);
-  ASSERT_EQ(platform::registry::CreateKey(qx::kRuntimeKey), 0u);
+  platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Native);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Native);
+  ASSERT_EQ(platform::registry::CreateKey(qx::kServerKey, platform::registry::View::Native), 0u);
+  ASSERT_EQ(platform::registry::CreateKey(qx::kRuntimeKey, platform::registry::View::Native), 0u);
 }
 
 void FreshMachine::TearDown() {
-  platform::registry::DeleteKeyTree(qx::kServerKey);
-  platform::registry::DeleteKeyTree(qx::kRuntimeKey);
+  platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Native);
+  platform::registry::DeleteKeyTree(qx::kRuntimeKey, platform::registry::View::Native);
 }
 
 TempDir::TempDir() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 
 namespace qxtest {
 
@@ -120,6 +121,22 @@ Printed CaptureOutput(Call call) {
     return printed;
   }
 }
+
+// Whether a call compiles with arguments of the types A..., found at compile
+// time. `Call` names the call's type, for example
+//   template <class... A> using ReadCall = decltype(Read(std::declval<A>()...));
+template <template <class...> class Call, class Void, class... A>
+struct Compiles : std::false_type {};
+template <template <class...> class Call, class... A>
+struct Compiles<Call, std::void_t<Call<A...>>, A...> : std::true_type {};
+template <template <class...> class Call, class... A>
+inline constexpr bool kCompiles = Compiles<Call, void, A...>::value;
+
+// Whether the call must name its registry view: it does not compile with the
+// arguments A... alone, and does with a view after them (which keeps the
+// check from holding for a call that compiles in no way at all).
+template <template <class...> class Call, class... A>
+inline constexpr bool kNeedsView = !kCompiles<Call, A...> && kCompiles<Call, A..., platform::registry::View>;
 
 // The folder of the built programs and tools (QX_BIN_DIR, set by ctest).
 std::string BinDir();

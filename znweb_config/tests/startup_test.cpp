@@ -69,7 +69,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
   };
   for (bool keyPresent : {true, false}) {
     if (!keyPresent) {
-      ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey), 0u);
+      ASSERT_EQ(registry::DeleteKeyTree(qx::kRuntimeKey, registry::View::Native), 0u);
     }
     for (const Case& c : cases) {
       qx_silent = 0;
@@ -95,7 +95,7 @@ TEST_F(StartUp, MissingRuntimePathShowsMessage41AndABoxOnlyWithoutSilentMode) {
 TEST_F(StartUp, CatalogThatCannotBeOpenedStopsWithTheFixedText) {
   temp_.Write("nls/rkwntcfg.cat", "not a catalog\n\x01\x02");
   qxtest::ScopedEnv path("NLSPATH", temp_.Path() + "/nls/%N");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt", registry::View::Native), 0u);
   const qxtest::Printed run = qxtest::CaptureOutput([&] { return Run({"-m", "secret"}); });
   EXPECT_EQ(run.result, 2);
   EXPECT_EQ(run.err, "ERROR:  Cannot load message catalog.  Exiting\n");
@@ -115,7 +115,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
       {"", "", "/etc/rk.conf", "\\etc\\ldap.conf"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", c.stored, registry::View::Native), 0u);
     ConfigTool tool;
     qxtest::CaptureOutput([&] { RunTool(tool, {"-q"}); });
     EXPECT_EQ(tool.runState().runtimePath, c.runtime) << c.stored;
@@ -127,7 +127,7 @@ TEST_F(StartUp, RuntimePathTakesForwardSlashesAndLosesOneTrailingSlash) {
 
 TEST_F(StartUp, VerboseModeShowsTheDiagnosticBox) {
   temp_.Write("qx_verbose", "");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", "D:\\Rt\\", registry::View::Native), 0u);
   qxtest::CaptureOutput([&] { Run({"-q"}); });
   EXPECT_EQ(tool_.runState().verbose, 1);
   ASSERT_FALSE(boxes_.Boxes().empty());
@@ -147,8 +147,8 @@ TEST_F(StartUp, ProgramExitsWithStatus2WhenTheRuntimePathIsMissing) {
 // missing rights named and nothing changed.
 TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   temp_.Write("rt/etc/rk.conf", "[rkrte]\nuser-reg-type = merrow\n");
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt"), 0u);
-  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes"), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Path", temp_.Path() + "/rt", registry::View::Native), 0u);
+  ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", "Yes", registry::View::Native), 0u);
   SetAdministratorRightsQuery([] { return AdministratorRights{false, true}; });
   const qxtest::Printed run = qxtest::CaptureOutput([&] { return Run({"-q", "-m", "secret"}); });
   const int status = run.result;
@@ -156,6 +156,6 @@ TEST_F(StartUp, MissingAdministratorRightsStopBeforeTheLogin) {
   SetAdministratorRightsQuery(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Lines(err), "\n" + MissingRightsText({false, true}) + "\n");  // no login report: never logged in
-  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), std::nullopt);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", registry::View::Native), std::nullopt);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "product/rkadminapi/response/response.h"
+#include "product/rkadminapi/response.h"
 
 struct qxadmin_context {
   int unused = 0;

@@ -117,9 +117,8 @@ uint32_t WriteMultiString(std::string_view key, std::string_view name, const std
   return posix::WriteValue(key, name, static_cast<uint32_t>(ValueType::MultiString), JoinMultiString(items));
 }
 
-std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name,
-                                                        View /*one view*/) {
-  std::optional<std::string> data = ReadValue(key, name);
+std::optional<std::vector<std::string>> ReadMultiString(std::string_view key, std::string_view name, View view) {
+  std::optional<std::string> data = ReadValue(key, name, view);
   if (!data) return std::nullopt;
   return SplitMultiString(*data);
 }

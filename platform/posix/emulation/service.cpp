@@ -56,7 +56,8 @@ void SettleDeletion(const std::wstring& name) {
 }
 
 std::optional<std::string> ImagePath(const std::wstring& name) {
-  std::optional<std::string> data = platform::registry::ReadValue(posix::ConfigKey(name), "ImagePath");
+  std::optional<std::string> data =
+      platform::registry::ReadValue(posix::ConfigKey(name), "ImagePath", platform::registry::View::Native);
   if (!data) return std::nullopt;
   return data->substr(0, data->find('\0'));
 }
@@ -128,7 +129,7 @@ Manager::~Manager() = default;
 
 std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t* error) {
   SettleDeletion(name);
-  if (!platform::registry::KeyExists(posix::ConfigKey(name))) {
+  if (!platform::registry::KeyExists(posix::ConfigKey(name), platform::registry::View::Native)) {
     SetError(error, kErrorServiceDoesNotExist);
     return std::nullopt;
   }
@@ -139,7 +140,7 @@ std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t*
 std::optional<Service> Manager::Create(const Config& config, uint32_t* error) {
   SettleDeletion(config.name);
   const std::string dir = posix::RunStateDir(config.name);
-  if (platform::registry::KeyExists(posix::ConfigKey(config.name))) {
+  if (platform::registry::KeyExists(posix::ConfigKey(config.name), platform::registry::View::Native)) {
     SetError(error, MarkedForDeletion(dir) ? kErrorServiceMarkedForDelete : kErrorServiceExists);
     return std::nullopt;
   }
@@ -167,7 +168,8 @@ uint32_t Service::Start() {
 }
 
 uint32_t Service::QueryStatus(Status* out) {
-  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name))) return kErrorServiceDoesNotExist;
+  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name), platform::registry::View::Native))
+    return kErrorServiceDoesNotExist;
   *out = CurrentStatus(impl_->dir).status;
   return 0;
 }
@@ -186,7 +188,8 @@ uint32_t Service::Stop() {
 }
 
 uint32_t Service::Delete() {
-  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name))) return kErrorServiceDoesNotExist;
+  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name), platform::registry::View::Native))
+    return kErrorServiceDoesNotExist;
   if (MarkedForDeletion(impl_->dir)) return kErrorServiceMarkedForDelete;
   if (CurrentStatus(impl_->dir).status.state == State::Stopped) {
     RemoveService(impl_->name);

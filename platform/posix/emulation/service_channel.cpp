@@ -128,7 +128,7 @@ bool MarkedForDeletion(const std::string& dir) {
 }
 
 void RemoveService(const std::wstring& name) {
-  platform::registry::DeleteKeyTree(ConfigKey(name));
+  platform::registry::DeleteKeyTree(ConfigKey(name), platform::registry::View::Native);
   RemoveRunState(RunStateDir(name));
 }
 
@@ -144,7 +144,8 @@ void ClearRemnants() {
     if (folder.find(kTombstoneMark) != std::string::npos) {
       std::error_code ignored;
       std::filesystem::remove_all(dir, ignored);
-    } else if (!platform::registry::KeyExists(kServicesKey + folder) && !ProcessAlive(dir)) {
+    } else if (!platform::registry::KeyExists(kServicesKey + folder, platform::registry::View::Native) &&
+               !ProcessAlive(dir)) {
       RemoveRunState(dir);
     }
   }

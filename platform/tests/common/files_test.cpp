@@ -112,7 +112,8 @@ class DeleteOnRestartTest : public ::testing::TestWithParam<RestartListCase> {
   // How often the list asks to delete a path ending in the entry's name
   // within this test's folder (a source with an empty target).
   int TimesListed(const std::string& name) const {
-    const auto operations = platform::registry::ReadMultiString(kKey, kValue).value_or(std::vector<std::string>{});
+    const auto operations = platform::registry::ReadMultiString(kKey, kValue, platform::registry::View::Native)
+                                .value_or(std::vector<std::string>{});
     const std::string tail = "\\" + name;
     int times = 0;
     for (size_t i = 0; i + 1 < operations.size(); i += 2) {
@@ -136,11 +137,12 @@ TEST_P(DeleteOnRestartTest, EachPathIsListedOnce) {
   const RestartListCase& c = GetParam();
   for (const char* name : {"a", "b", "renamed"}) dir_.Write(name, "x");
   // A rename waiting for the restart, as an installer may have left one.
-  auto operations = platform::registry::ReadMultiString(kKey, kValue).value_or(std::vector<std::string>{});
+  auto operations = platform::registry::ReadMultiString(kKey, kValue, platform::registry::View::Native)
+                        .value_or(std::vector<std::string>{});
   operations.push_back("\\??\\" + PathOf("renamed"));
   operations.push_back("\\??\\" + PathOf("elsewhere"));
-  ASSERT_EQ(platform::registry::CreateKey(kKey), 0u);
-  ASSERT_EQ(platform::registry::WriteMultiString(kKey, kValue, operations), 0u);
+  ASSERT_EQ(platform::registry::CreateKey(kKey, platform::registry::View::Native), 0u);
+  ASSERT_EQ(platform::registry::WriteMultiString(kKey, kValue, operations, platform::registry::View::Native), 0u);
 
   for (const auto& call : c.calls) {
     if (call.size() == 1) {

@@ -12,8 +12,8 @@
 
 class ScratchRegistry : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(platform::registry::CreateKey(key_), 0u); }
-  void TearDown() override { platform::registry::DeleteKeyTree(key_); }
+  void SetUp() override { ASSERT_EQ(platform::registry::CreateKey(key_, platform::registry::View::Native), 0u); }
+  void TearDown() override { platform::registry::DeleteKeyTree(key_, platform::registry::View::Native); }
 
   const std::string& Key() const { return key_; }
 

@@ -20,7 +20,8 @@ int ExitCode(uint32_t error) { return error > 255 ? 255 : static_cast<int>(error
 int WriteMany(const std::string& key, const std::string& prefix, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string name = prefix + std::to_string(i);
-    const uint32_t error = platform::registry::WriteString(key, name, "value of " + name);
+    const uint32_t error =
+        platform::registry::WriteString(key, name, "value of " + name, platform::registry::View::Native);
     if (error != 0) return ExitCode(error);
   }
   return 0;
@@ -30,10 +31,13 @@ int WriteMany(const std::string& key, const std::string& prefix, int count) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--create" && argc == 3) return ExitCode(platform::registry::CreateKey(argv[2]));
-  if (mode == "--set" && argc == 5) return ExitCode(platform::registry::WriteString(argv[2], argv[3], argv[4]));
+  if (mode == "--create" && argc == 3)
+    return ExitCode(platform::registry::CreateKey(argv[2], platform::registry::View::Native));
+  if (mode == "--set" && argc == 5)
+    return ExitCode(platform::registry::WriteString(argv[2], argv[3], argv[4], platform::registry::View::Native));
   if (mode == "--dword" && argc == 5) {
-    return ExitCode(platform::registry::WriteDword(argv[2], argv[3], static_cast<uint32_t>(std::atoll(argv[4]))));
+    return ExitCode(platform::registry::WriteDword(argv[2], argv[3], static_cast<uint32_t>(std::atoll(argv[4])),
+                                                   platform::registry::View::Native));
   }
   if (argc == 4 && mode.rfind("--", 0) != 0) return WriteMany(argv[1], argv[2], std::atoi(argv[3]));
   std::fprintf(stderr,

@@ -43,7 +43,7 @@ std::string Writer() { return qxtest::BinDir() + "/qx-hive-writer"; }
 
 class HiveStore : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(registry::CreateKey(kKey), 0u); }
+  void SetUp() override { ASSERT_EQ(registry::CreateKey(kKey, registry::View::Native), 0u); }
   std::string HivePath() const { return system_.Path() + "/registry.reg"; }
 
   qxtest::TempDir system_;
@@ -61,7 +61,7 @@ TEST_F(HiveStore, ConcurrentWritersLoseNothing) {
   for (const char* prefix : {"a", "b"}) {
     for (int i = 0; i < kWrites; ++i) {
       const std::string name = prefix + std::to_string(i);
-      EXPECT_EQ(registry::ReadValue(kKey, name), "value of " + name + '\0') << name;
+      EXPECT_EQ(registry::ReadValue(kKey, name, registry::View::Native), "value of " + name + '\0') << name;
     }
   }
 }
@@ -80,17 +80,17 @@ TEST_F(HiveStore, KilledWriterLeavesAParsableHive) {
     ASSERT_TRUE(platform::posix::Hive::Parse(*text, &error).has_value())
         << "round " << round << ", line " << error.line << ": " << error.reason;
   }
-  EXPECT_TRUE(registry::KeyExists(kKey));
+  EXPECT_TRUE(registry::KeyExists(kKey, registry::View::Native));
 }
 
 TEST_F(HiveStore, MalformedHiveIsReportedOnceAndNeverOverwritten) {
   const std::string broken = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmar\\Stress]\n\"A\"=what\n";
   ASSERT_TRUE(platform::files::WriteAtomically(HivePath(), broken));
   qxtest::OutputCapture capture(qxtest::OutputCapture::Streams::kStderr);
-  EXPECT_EQ(registry::ReadValue(kKey, "A"), std::nullopt);
-  EXPECT_FALSE(registry::KeyExists(kKey));
-  EXPECT_NE(registry::WriteString(kKey, "B", "x"), 0u);
-  EXPECT_NE(registry::CreateKey("SOFTWARE\\Other"), 0u);
+  EXPECT_EQ(registry::ReadValue(kKey, "A", registry::View::Native), std::nullopt);
+  EXPECT_FALSE(registry::KeyExists(kKey, registry::View::Native));
+  EXPECT_NE(registry::WriteString(kKey, "B", "x", registry::View::Native), 0u);
+  EXPECT_NE(registry::CreateKey("SOFTWARE\\Other", registry::View::Native), 0u);
   const std::string err = capture.Take().err;
   EXPECT_EQ(err.find(HivePath() + ":4:"), 0u) << err;
   EXPECT_EQ(err.find(HivePath(), 1), std::string::npos) << "reported more than once: " << err;
@@ -101,7 +101,7 @@ TEST_F(HiveStore, MalformedHiveIsReportedOnceAndNeverOverwritten) {
 // key opened for writing without the right. Root ignores file modes, so the
 // writer runs as an unprivileged user.
 TEST_F(HiveStore, HiveTheUserMayNotWriteRefusesWrites) {
-  ASSERT_EQ(registry::WriteString(kKey, "Before", "kept"), 0u);
+  ASSERT_EQ(registry::WriteString(kKey, "Before", "kept", registry::View::Native), 0u);
   const auto before = platform::files::ReadAll(HivePath());
   std::vector<std::string> command;
   if (geteuid() == 0) {
@@ -126,7 +126,7 @@ TEST_F(HiveStore, HiveTheUserMayNotWriteRefusesWrites) {
 // A system folder the user may not write, holding a hive but no lock file yet:
 // the write is refused for the missing right (5), not for a missing file.
 TEST_F(HiveStore, UnwritableSystemFolderWithoutLockFileRefusesWithAccessDenied) {
-  ASSERT_EQ(registry::WriteString(kKey, "Before", "kept"), 0u);
+  ASSERT_EQ(registry::WriteString(kKey, "Before", "kept", registry::View::Native), 0u);
   ASSERT_EQ(unlink((HivePath() + ".lock").c_str()), 0);
   const auto before = platform::files::ReadAll(HivePath());
   std::vector<std::string> command = {Writer(), kKey, "x", "1"};

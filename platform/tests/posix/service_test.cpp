@@ -82,7 +82,7 @@ TEST_F(ServiceRemnants, AnInterruptedDeletionLeavesNoServiceAndNothingOfIt) {
     WriteRunState(dir_, c.marked);
     if (c.removedFile != nullptr) fs::remove(dir_ + c.removedFile);
     if (c.tombstone) fs::rename(dir_, dir_ + svc::posix::kTombstoneMark + "4242");
-    ASSERT_EQ(platform::registry::DeleteKeyTree(svc::posix::ConfigKey(kName)), 0u);
+    ASSERT_EQ(platform::registry::DeleteKeyTree(svc::posix::ConfigKey(kName), platform::registry::View::Native), 0u);
 
     uint32_t error = 0;
     EXPECT_FALSE(OpenService(&error));

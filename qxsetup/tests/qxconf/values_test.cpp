@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/registry.h"
 #include "qxsetup/keys.h"
@@ -18,11 +19,16 @@ using platform::registry::View;
 
 using Values = qxtest::FreshMachine;
 
+// A lookup names the view it reads; one without it does not compile.
+template <class... A>
+using RegistryStringCall = decltype(qx::RegistryString(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<RegistryStringCall, const char*, const char*>);
+
 TEST_F(Values, RegistryStringReadsTheGivenViewOnly) {
-  ASSERT_EQ(registry::WriteString(qx::kServerKey, "Path", "D:\\Sendral"), 0u);
-  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Path"), "D:\\Sendral");
-  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Missing"), std::nullopt);
-  EXPECT_EQ(qx::RegistryString("SOFTWARE\\Quenmar\\Missing", "Path"), std::nullopt);
+  ASSERT_EQ(registry::WriteString(qx::kServerKey, "Path", "D:\\Sendral", View::Native), 0u);
+  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Path", View::Native), "D:\\Sendral");
+  EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Missing", View::Native), std::nullopt);
+  EXPECT_EQ(qx::RegistryString("SOFTWARE\\Quenmar\\Missing", "Path", View::Native), std::nullopt);
   if (qxtest::SeparateRegistryViews()) {
     EXPECT_EQ(qx::RegistryString(qx::kServerKey, "Path", View::Other), std::nullopt);
   }
@@ -44,13 +50,14 @@ TEST(StanzaValue, IsAbsentWithoutAPathAFileOrAnEntry) {
 // absent when it would break them.
 TEST_F(Values, ComputerNameIsLowerCasedOrAbsent) {
   using qx::kComputerNameKey;
-  const std::optional<std::string> original = registry::ReadValue(kComputerNameKey, "ComputerName");
-  registry::CreateKey(kComputerNameKey);
-  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "Web-01"), 0u);
+  const std::optional<std::string> original = registry::ReadValue(kComputerNameKey, "ComputerName", View::Native);
+  registry::CreateKey(kComputerNameKey, View::Native);
+  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "Web-01", View::Native), 0u);
   EXPECT_EQ(qx::LowerCaseComputerName(), "web-01");
-  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "WEB01\n[server]"), 0u);
+  ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "WEB01\n[server]", View::Native), 0u);
   EXPECT_EQ(qx::LowerCaseComputerName(), std::nullopt);
-  if (original) registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original);
+  if (original)
+    registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original, View::Native);
 }
 
 TEST(ForwardSlashes, TurnsEveryBackslashAndNothingElse) {

@@ -169,16 +169,18 @@ TEST(WriteServerConf, FailureLeavesExistingOutputAlone) {
 class ComputerName {
  public:
   explicit ComputerName(const std::string& name) {
-    old_ = platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue);
-    platform::registry::CreateKey(qx::kComputerNameKey);
-    platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, name);
+    old_ =
+        platform::registry::ReadValue(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::View::Native);
+    platform::registry::CreateKey(qx::kComputerNameKey, platform::registry::View::Native);
+    platform::registry::WriteString(qx::kComputerNameKey, qx::kComputerNameValue, name,
+                                    platform::registry::View::Native);
   }
   ~ComputerName() {
     if (old_) {
       platform::registry::WriteRaw(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::ValueType::String,
-                                   *old_);
+                                   *old_, platform::registry::View::Native);
     } else {
-      platform::registry::DeleteValue(qx::kComputerNameKey, qx::kComputerNameValue);
+      platform::registry::DeleteValue(qx::kComputerNameKey, qx::kComputerNameValue, platform::registry::View::Native);
     }
   }
   ComputerName(const ComputerName&) = delete;

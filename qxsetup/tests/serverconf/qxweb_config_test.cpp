@@ -46,7 +46,8 @@ TEST_F(ServerEntriesTest, VerboseQxwebConfigShowsProgressAndOneBoxPerTool) {
 
 TEST_F(ServerEntriesTest, QxwebUnconfigWritesNoUnlessKeepingState) {
   root_.Write("sand box/temp/qx_verbose", "");
-  ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Configured", "Working"), 0u);
+  ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Configured", "Working", platform::registry::View::Native),
+            0u);
   qxtest::BoxRecorder boxes;
 
   EXPECT_EQ(qxweb_unconfig("host1", runtime_.c_str(), 1, platform::registry::View::Native), 0);
@@ -86,7 +87,7 @@ class StateWriteFailure : public ServerEntriesTest, public ::testing::WithParamI
 TEST_P(StateWriteFailure, IsSaidAndCounted) {
   const StateWriteCase& c = GetParam();
   const std::string confBefore = Conf();
-  ASSERT_EQ(platform::registry::DeleteKeyTree(qx::kServerKey), 0u);
+  ASSERT_EQ(platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Native), 0u);
   qxtest::BoxRecorder boxes;
   const Output output = qxtest::CaptureOutput([&] { return c.call(*this); });
   EXPECT_EQ(output.result, c.result);

@@ -67,7 +67,7 @@ class ServerEntriesTest : public ::testing::Test {
   }
   void Control(const std::string& content) const { root_.Write("sand box/control/rkconf.exe.ctl", content); }
   std::optional<std::string> ConfiguredState() const {
-    return platform::registry::ReadValue(qx::kServerKey, "Configured");
+    return platform::registry::ReadValue(qx::kServerKey, "Configured", platform::registry::View::Native);
   }
   std::string Command(const std::string& tail) const {
     return "\"" + runtime_ + "/sbin/rkconf.exe\" -f \"" + conf_ + "\" setentry " + tail;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "messages/display.h"
@@ -35,7 +36,8 @@ using qxtest::SystemText;
 using testing::HasSubstr;
 
 std::string StoredText(const char* name) {
-  std::string data = platform::registry::ReadValue(qxtest::kServiceKey, name).value_or("");
+  std::string data =
+      platform::registry::ReadValue(qxtest::kServiceKey, name, platform::registry::View::Native).value_or("");
   return data.substr(0, data.find('\0'));
 }
 
@@ -43,10 +45,21 @@ constexpr const char* kKey = "SOFTWARE\\Quenmar\\QxServiceTest";
 
 using qx::unique_wide_text;
 
+// The server's path is read in the view the caller names, for the lookup and
+// for the registration alike; a call without it does not compile.
+template <class... A>
+using GetQXPathCall = decltype(GetQXPath(std::declval<A>()...));
+template <class... A>
+using RegisterCall = decltype(RegisterSendralService(std::declval<A>()...));
+static_assert(qxtest::kNeedsView<GetQXPathCall, const wchar_t*, const wchar_t*>);
+static_assert(qxtest::kNeedsView<RegisterCall>);
+
 class GetQXPathTest : public testing::Test {
  protected:
-  GetQXPathTest() : systemRoot_("QX_SYSTEM_ROOT", dir_.Path()) { platform::registry::CreateKey(kKey); }
-  ~GetQXPathTest() override { platform::registry::DeleteKeyTree(kKey); }
+  GetQXPathTest() : systemRoot_("QX_SYSTEM_ROOT", dir_.Path()) {
+    platform::registry::CreateKey(kKey, platform::registry::View::Native);
+  }
+  ~GetQXPathTest() override { platform::registry::DeleteKeyTree(kKey, platform::registry::View::Native); }
 
   qxtest::TempDir dir_;
   qxtest::ScopedEnv systemRoot_;
@@ -64,17 +77,23 @@ TEST_F(GetQXPathTest, ReturnsTheStoredTextTerminated) {
       {"Empty", std::string("\0", 1), L""},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(platform::registry::WriteRaw(kKey, c.name, ValueType::String, c.stored), 0u);
+    ASSERT_EQ(platform::registry::WriteRaw(kKey, c.name, ValueType::String, c.stored, platform::registry::View::Native),
+              0u);
     const std::wstring name(c.name, c.name + std::char_traits<char>::length(c.name));
-    unique_wide_text text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str()));
+    unique_wide_text text(
+        GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", name.c_str(), platform::registry::View::Native));
     ASSERT_NE(text, nullptr) << c.name;
     EXPECT_EQ(std::wstring(text.get()), c.expected) << c.name;
   }
 }
 
 TEST_F(GetQXPathTest, GivesNullForAMissingKeyOrValue) {
-  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing")), nullptr);
-  EXPECT_EQ(unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path")), nullptr);
+  EXPECT_EQ(
+      unique_wide_text(GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest", L"Missing", platform::registry::View::Native)),
+      nullptr);
+  EXPECT_EQ(unique_wide_text(
+                GetQXPath(L"SOFTWARE\\Quenmar\\QxServiceTest\\Missing", L"Path", platform::registry::View::Native)),
+            nullptr);
 }
 
 TEST(ServiceImagePath, QuotesAPathHoldingABlank) {
@@ -102,8 +121,10 @@ TEST_F(ServiceTest, RegistersTheServiceWithItsProperties) {
   EXPECT_EQ(StoredText("ImagePath"), "\"" + sandbox_.ServerDir() + "\\bin\\sendrald.exe\"");
   EXPECT_EQ(StoredText("DisplayName"), "Hallgard Sendral");
   EXPECT_EQ(StoredText("ObjectName"), "LocalSystem");
-  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Start"), std::string("\3\0\0\0", 4));
-  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Type"), std::string("\x10\0\0\0", 4));
+  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Start", platform::registry::View::Native),
+            std::string("\3\0\0\0", 4));
+  EXPECT_EQ(platform::registry::ReadValue(qxtest::kServiceKey, "Type", platform::registry::View::Native),
+            std::string("\x10\0\0\0", 4));
 }
 
 // The character U+0000 to U+00FF as UTF-8.
@@ -121,10 +142,11 @@ TEST_F(ServiceTest, TheImagePathNamesTheStoredPathByteForByte) {
   for (int byte = 0x01; byte <= 0xFF; ++byte) {
     if (byte == '"') continue;
     std::string dir = "C:\\Srv" + std::string(1, static_cast<char>(byte)) + "x";
-    if (platform::registry::WriteString(qx::kServerKey, "Path", dir) != 0) {
+    if (platform::registry::WriteString(qx::kServerKey, "Path", dir, platform::registry::View::Native) != 0) {
       ASSERT_GE(byte, 0x80) << "a plain character was refused";
       dir = "C:\\Srv" + Utf8Of(byte) + "x";
-      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir), 0u) << "byte " << byte;
+      ASSERT_EQ(platform::registry::WriteString(qx::kServerKey, "Path", dir, platform::registry::View::Native), 0u)
+          << "byte " << byte;
     }
     ASSERT_EQ(RegisterInOwnView(), 0) << "byte " << byte;
     const std::vector<std::string> words = platform::process::SplitCommandLine(StoredText("ImagePath"));
@@ -238,7 +260,7 @@ TEST_F(ServiceTest, RegisteringWaitsForAnEarlierDeletionToComplete) {
 }
 
 TEST_F(ServiceTest, AMissingServerPathIsShownInABoxEvenWhenSilent) {
-  platform::registry::DeleteValue(qx::kServerKey, "Path");
+  platform::registry::DeleteValue(qx::kServerKey, "Path", platform::registry::View::Native);
   const int silent = qx_silent;
   qx_silent = 1;
   qxtest::BoxRecorder boxes;

@@ -23,14 +23,14 @@ ServiceSandbox::ServiceSandbox()
   fs::copy_file(BinDir() + "/sendrald.exe", ServerDir() + "/bin/sendrald.exe");
   dir_.Write("server dir/etc/sendrald.conf", "[server]\nserver-name = test\n");
   Control("");
-  platform::registry::CreateKey(qx::kServerKey);
-  platform::registry::WriteString(qx::kServerKey, "Path", ServerDir());
+  platform::registry::CreateKey(qx::kServerKey, platform::registry::View::Native);
+  platform::registry::WriteString(qx::kServerKey, "Path", ServerDir(), platform::registry::View::Native);
   RemoveService();
 }
 
 ServiceSandbox::~ServiceSandbox() {
   RemoveService();
-  platform::registry::DeleteKeyTree(qx::kServerKey);
+  platform::registry::DeleteKeyTree(qx::kServerKey, platform::registry::View::Native);
 }
 
 std::string ServiceSandbox::ServerDir() const { return dir_.Path() + "/server dir"; }

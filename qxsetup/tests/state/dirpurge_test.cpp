@@ -31,7 +31,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 // True when the path (as DirPurge formed it) is listed for deletion at
 // restart: an entry ending with it, followed by an empty target.
 bool ScheduledForRestart(const std::string& tail) {
-  const auto pending = platform::registry::ReadMultiString(kSessionManager, kPending);
+  const auto pending = platform::registry::ReadMultiString(kSessionManager, kPending, platform::registry::View::Native);
   if (!pending) return false;
   for (size_t i = 0; i + 1 < pending->size(); i += 2) {
     const std::string& source = (*pending)[i];
@@ -234,12 +234,13 @@ TEST_P(DirPurgeRepeatedTest, RepeatedPurgesLeaveTheListAsTheFirstLeftIt) {
   const std::string hive = system_.Path() + "/registry.reg";  // the emulated hive, where there is one
 
   DirPurge(dir.c_str());
-  const auto listed = platform::registry::ReadMultiString(kSessionManager, kPending);
+  const auto listed = platform::registry::ReadMultiString(kSessionManager, kPending, platform::registry::View::Native);
   const auto hiveText = files::ReadAll(hive);
   ASSERT_TRUE(listed.has_value()) << "nothing was scheduled";
   for (int again = 2; again <= 4; ++again) {
     DirPurge(dir.c_str());
-    EXPECT_EQ(platform::registry::ReadMultiString(kSessionManager, kPending), listed) << "purge " << again;
+    EXPECT_EQ(platform::registry::ReadMultiString(kSessionManager, kPending, platform::registry::View::Native), listed)
+        << "purge " << again;
     EXPECT_EQ(files::ReadAll(hive), hiveText) << "purge " << again;
   }
 }

@@ -116,7 +116,7 @@ TEST_F(RegistryState, ConfiguredStateFoldsTheStoredText) {
       {"Yes", 1}, {"Working", 2}, {"No", 0}, {"Working ", 0}, {"working", 0}, {"yes", 0}, {"", 0}, {"Maybe", 0},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored), 0u);
+    ASSERT_EQ(registry::WriteString(qx::kRuntimeKey, "Configured", c.stored, View::Native), 0u);
     EXPECT_EQ(GetConfiguredState(qx::kRuntimeKey, View::Native), c.expected) << '"' << c.stored << '"';
   }
 }
@@ -128,7 +128,7 @@ TEST_F(RegistryState, ConfiguredStateIsZeroWithoutValueOrKey) {
 
 TEST_F(RegistryState, WorkingThenYesReadBack) {
   ASSERT_EQ(SetConfiguredState("Working", View::Native), 1);
-  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured"), "Working\0"s);
+  EXPECT_EQ(registry::ReadValue(qx::kServerKey, "Configured", View::Native), "Working\0"s);
   EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 2);
   ASSERT_EQ(SetConfiguredState("Yes", View::Native), 1);
   EXPECT_EQ(GetConfiguredState(qx::kServerKey, View::Native), 1);
