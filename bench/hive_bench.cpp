@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/hive.h"
 #include "platform/posix/fileio.h"
+#include "platform/posix/hive.h"
 #include "platform/registry.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/common/error_result.h"
 #include "platform/common/wildcard.h"
-#include "platform/posix/hive_store.h"
 #include "platform/posix/fileio.h"
+#include "platform/posix/hive_store.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/syserror.h"
 #include "platform/system.h"

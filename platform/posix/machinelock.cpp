@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/hive_store.h"
 #include "platform/posix/fileio.h"
+#include "platform/posix/hive_store.h"
 #include "platform/syserror.h"
 #include "platform/system.h"
 
