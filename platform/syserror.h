@@ -50,6 +50,10 @@ std::optional<std::string> SystemErrorText(uint32_t code);
 // by nothing, so that no "%1" is ever shown.
 std::optional<std::string> SystemErrorText(uint32_t code, std::string_view insert);
 
+// That text as one line inside a report of ours: without the line end and
+// blanks the system puts after it.
+std::optional<std::string> SystemErrorLine(uint32_t code, std::string_view insert);
+
 // Fills the numbered inserts ("%1", "%2!s!", ...) of a system text as above;
 // "%%" stays as it is.
 std::string FillSystemInserts(std::string_view text, std::string_view insert);

@@ -19,8 +19,6 @@ void PrintSystemError(const char* label, unsigned long code, const char* insert)
 }
 
 std::string SystemErrorReason(unsigned long code, const std::string& insert) {
-  std::optional<std::string> text = platform::SystemErrorText(static_cast<uint32_t>(code), insert);
-  if (!text) return qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), code);
-  while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' ')) text->pop_back();
-  return *text;
+  const std::optional<std::string> line = platform::SystemErrorLine(static_cast<uint32_t>(code), insert);
+  return line ? *line : qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), code);
 }

@@ -7,7 +7,7 @@
 #include "messages/format.h"
 #include "messages/msgtable.h"
 #include "platform/msgbox.h"
-#include "platform/syserror.h"
+#include "qxsetup/error.h"
 #include "qxsetup/qxinstall.h"
 
 namespace {
@@ -15,11 +15,6 @@ namespace {
 uint32_t& LastError() {
   static uint32_t error = 0;
   return error;
-}
-
-std::string WithoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
 }
 
 // The program a command line names; its path never holds a password.
@@ -33,10 +28,9 @@ std::string ProgramOf(const char* commandLine) {
 void ReportCannotStart(const char* commandLine) {
   const std::string program = ProgramOf(commandLine);
   const uint32_t code = LastError();
-  const std::optional<std::string> text = code != 0 ? platform::SystemErrorText(code, program) : std::nullopt;
-  const std::string reason = text
-                                 ? WithoutLineEnd(*text)
-                                 : qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), static_cast<unsigned long>(code));
+  // No code, no text: "The operation completed successfully" is no reason.
+  const std::string reason =
+      code != 0 ? SystemErrorReason(code, program) : qx::Format(qx::CatalogText(MSG_SYSTEM_ERROR_CODE), 0ul);
   qx::PrintError("%s\n", qx::Format(qx::CatalogText(MSG_CANNOT_START), program.c_str(), reason.c_str()).c_str());
 }
 

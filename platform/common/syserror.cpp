@@ -42,4 +42,12 @@ std::optional<std::string> SystemErrorText(uint32_t code, std::string_view inser
   return FillSystemInserts(*text, insert);
 }
 
+std::optional<std::string> SystemErrorLine(uint32_t code, std::string_view insert) {
+  std::optional<std::string> text = SystemErrorText(code, insert);
+  if (!text) return std::nullopt;
+  const size_t end = text->find_last_not_of("\r\n ");
+  text->erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
 }  // namespace platform

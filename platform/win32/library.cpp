@@ -43,10 +43,9 @@ std::string_view MappedBytes(HMODULE module) {
 }
 
 std::string ReasonFor(DWORD error, const std::string& file) {
-  std::string text = SystemErrorText(error, file).value_or("error " + std::to_string(error));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
+  // One clause of our sentence: without the system's full stop.
+  std::string text = SystemErrorLine(error, file).value_or("error " + std::to_string(error));
+  while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
 

@@ -35,3 +35,17 @@ TEST(SystemErrorText, InsertsAreFilledForTheReader) {
   EXPECT_EQ(text->find("%1"), std::string::npos) << *text;
   EXPECT_NE(text->find("tool.exe"), std::string::npos) << *text;
 }
+
+// A report of ours carries the system's text as one line of its own.
+TEST(SystemErrorText, AsOneLineItEndsWithoutLineEndOrBlank) {
+  for (uint32_t code : {platform::kErrorFileNotFound, platform::kErrorAccessDenied, platform::kErrorBadExeFormat}) {
+    const auto text = platform::SystemErrorText(code, "tool.exe");
+    const auto line = platform::SystemErrorLine(code, "tool.exe");
+    ASSERT_TRUE(text && line) << code;
+    ASSERT_FALSE(line->empty()) << code;
+    EXPECT_EQ(text->rfind(*line, 0), 0u) << code;
+    EXPECT_EQ(line->find_first_of("\r\n"), std::string::npos) << *line;
+    EXPECT_NE(line->back(), ' ') << *line;
+  }
+  EXPECT_EQ(platform::SystemErrorLine(0x2000DEADu, "tool.exe"), std::nullopt);
+}
