@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/owner.h"
 #include "platform/win32/text.h"
 
 namespace platform::files {
@@ -226,38 +227,19 @@ bool ProcessGone(DWORD id) {
   return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
 }
 
-// The running user's account, or an empty buffer when it cannot be read.
-std::vector<BYTE> RunningUser() {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
-  const unique_handle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
-  return buffer;
-}
-
 // Files that the running user or the Administrators own (an administrator's
 // new files may belong to the group): another account's file is not ours to
 // delete, whatever its name.
 bool OwnedByUs(HANDLE file) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &raw) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  const unique_security_descriptor descriptor(raw);
-  if (owner == nullptr) return false;
+  const std::optional<win32::Owner> owner = win32::OwnerOf(file);
+  if (!owner) return false;
   BYTE administrators[SECURITY_MAX_SID_SIZE];
   DWORD size = sizeof administrators;
   if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
-      EqualSid(owner, administrators)) {
+      EqualSid(owner->sid, administrators)) {
     return true;
   }
-  const std::vector<BYTE> user = RunningUser();
-  return !user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+  return win32::IsRunningUser(owner->sid);
 }
 
 // Deletes one stale temporary file through a handle on the file itself: no
@@ -330,23 +312,12 @@ bool IsRegularFile(std::string_view path) {
 
 namespace {
 
-// The running process's user.
-std::vector<BYTE> ProcessUser() {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
-  const unique_handle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return {};
-  return user;
-}
-
+// The running user, SYSTEM or the Administrators: the accounts whose files
+// may switch the programs' behaviour.
 bool TrustedOwner(PSID owner) {
   if (owner == nullptr || !IsValidSid(owner)) return false;
   if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) return true;
-  const std::vector<BYTE> user = ProcessUser();
-  return !user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+  return win32::IsRunningUser(owner);
 }
 
 }  // namespace
@@ -365,14 +336,8 @@ bool IsTrustedRegularFile(std::string_view path) {
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return false;
   }
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  if (GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &raw) != ERROR_SUCCESS) {
-    return false;
-  }
-  const win32::unique_local<PSECURITY_DESCRIPTOR> descriptor(raw);
-  return TrustedOwner(owner);
+  const std::optional<win32::Owner> owner = win32::OwnerOf(file.get());
+  return owner && TrustedOwner(owner->sid);
 }
 
 bool IsLink(std::string_view path) {

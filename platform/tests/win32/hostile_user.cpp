@@ -8,6 +8,7 @@
 #include <aclapi.h>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/owner.h"
 #include "platform/win32/text.h"
 
 namespace platform::testonly {
@@ -31,14 +32,8 @@ bool PlantOtherUsersFile(const std::string& path) {
       ERROR_SUCCESS) {
     return false;
   }
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  if (GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &raw) != ERROR_SUCCESS) {
-    return false;
-  }
-  const win32::unique_local<PSECURITY_DESCRIPTOR> descriptor(raw);
-  return owner != nullptr && EqualSid(owner, sid);
+  const std::optional<win32::Owner> owner = win32::OwnerOf(file.get());
+  return owner && EqualSid(owner->sid, sid);
 }
 
 HeldRegistryLock::HeldRegistryLock() = default;
