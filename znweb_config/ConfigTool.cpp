@@ -65,9 +65,9 @@ void ConfigTool::BuildRuntimePaths() {
   state_.runtimeLdapConfPath = qx::Format("%s\\etc\\ldap.conf", state_.runtimePath.c_str());
 }
 
-void ConfigTool::run(int argc, char** argv) { exitStatus_ = Run(argc, argv).exitStatus; }
+void ConfigTool::run(int argc, char** argv) { exitStatus_ = Configure(argc, argv).exitStatus; }
 
-RunOutcome ConfigTool::Run(int argc, char** argv) {
+RunOutcome ConfigTool::Configure(int argc, char** argv) {
   // The parse decides later; asked now by its own rules, so that the two
   // never disagree.
   const cliParmParser preview(configOptions.table);

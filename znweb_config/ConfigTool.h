@@ -16,7 +16,8 @@ class ConfigTool {
   const ConfigRunState& runState() const { return state_; }
 
  private:
-  RunOutcome Run(int argc, char** argv);
+  // The whole run; its outcome gives the exit status.
+  RunOutcome Configure(int argc, char** argv);
   // Start-up steps; each gives false when the run stops (status 2).
   bool InitMessagePath();
   bool OpenCatalog();
