@@ -14,8 +14,8 @@ namespace {
 // before the control handler is registered.
 class Host : public StatusReporter {
  public:
-  Host(std::wstring name, const ServiceMain& serviceMain)
-      : name_(std::move(name)), serviceMain_(serviceMain), ending_([this] { ReportStopped(); }) {}
+  Host(std::wstring name, ServiceMain serviceMain)
+      : name_(std::move(name)), serviceMain_(std::move(serviceMain)), ending_([this] { ReportStopped(); }) {}
 
   void Run() {
     handle_ = RegisterServiceCtrlHandlerExW(name_.c_str(), &Host::HandleControl, this);
@@ -69,7 +69,7 @@ class Host : public StatusReporter {
   }
 
   std::wstring name_;
-  const ServiceMain& serviceMain_;
+  const ServiceMain serviceMain_;
   StopSignal stop_;
   detail::ServiceEnding ending_;
   std::mutex mutex_;
@@ -85,14 +85,17 @@ void WINAPI ServiceEntry(DWORD, LPWSTR*) { g_host->Run(); }
 }  // namespace
 
 int RunService(const std::wstring& name, const ServiceMain& serviceMain, bool* ok) {
-  Host host(name, serviceMain);
-  g_host = &host;
+  // Never destroyed: the dispatcher returns as soon as the stopped state is
+  // reported, while the service's thread and the control handler's may still
+  // be leaving the host's calls (its lock, its condition); the process ends
+  // right after this call, and the system takes the host with it.
+  Host* const host = new Host(name, serviceMain);
+  g_host = host;
   std::wstring tableName = name;
   SERVICE_TABLE_ENTRYW table[] = {{tableName.data(), &ServiceEntry}, {nullptr, nullptr}};
   const bool dispatched = StartServiceCtrlDispatcherW(table) != FALSE;
-  g_host = nullptr;
   if (ok != nullptr) *ok = dispatched;
-  return dispatched ? host.ExitCode() : 1;
+  return dispatched ? host->ExitCode() : 1;
 }
 
 }  // namespace platform::service
