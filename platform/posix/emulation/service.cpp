@@ -55,6 +55,11 @@ void SettleDeletion(const std::wstring& name) {
   if (MarkedForDeletion(dir) && !posix::ProcessAlive(dir)) RemoveService(name);
 }
 
+// A service exists while its key does (the services' keys have one view).
+bool IsRegistered(const std::wstring& name) {
+  return platform::registry::KeyExists(posix::ConfigKey(name), platform::registry::View::Native);
+}
+
 std::optional<std::string> ImagePath(const std::wstring& name) {
   std::optional<std::string> data =
       platform::registry::ReadValue(posix::ConfigKey(name), "ImagePath", platform::registry::View::Native);
@@ -129,7 +134,7 @@ Manager::~Manager() = default;
 
 std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t* error) {
   SettleDeletion(name);
-  if (!platform::registry::KeyExists(posix::ConfigKey(name), platform::registry::View::Native)) {
+  if (!IsRegistered(name)) {
     SetError(error, kErrorServiceDoesNotExist);
     return std::nullopt;
   }
@@ -140,7 +145,7 @@ std::optional<Service> Manager::OpenExisting(const std::wstring& name, uint32_t*
 std::optional<Service> Manager::Create(const Config& config, uint32_t* error) {
   SettleDeletion(config.name);
   const std::string dir = posix::RunStateDir(config.name);
-  if (platform::registry::KeyExists(posix::ConfigKey(config.name), platform::registry::View::Native)) {
+  if (IsRegistered(config.name)) {
     SetError(error, MarkedForDeletion(dir) ? kErrorServiceMarkedForDelete : kErrorServiceExists);
     return std::nullopt;
   }
@@ -168,8 +173,7 @@ uint32_t Service::Start() {
 }
 
 uint32_t Service::QueryStatus(Status* out) {
-  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name), platform::registry::View::Native))
-    return kErrorServiceDoesNotExist;
+  if (!IsRegistered(impl_->name)) return kErrorServiceDoesNotExist;
   *out = CurrentStatus(impl_->dir).status;
   return 0;
 }
@@ -188,8 +192,7 @@ uint32_t Service::Stop() {
 }
 
 uint32_t Service::Delete() {
-  if (!platform::registry::KeyExists(posix::ConfigKey(impl_->name), platform::registry::View::Native))
-    return kErrorServiceDoesNotExist;
+  if (!IsRegistered(impl_->name)) return kErrorServiceDoesNotExist;
   if (MarkedForDeletion(impl_->dir)) return kErrorServiceMarkedForDelete;
   if (CurrentStatus(impl_->dir).status.state == State::Stopped) {
     RemoveService(impl_->name);

@@ -31,10 +31,12 @@ int WriteMany(const std::string& key, const std::string& prefix, int count) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--create" && argc == 3)
+  if (mode == "--create" && argc == 3) {
     return ExitCode(platform::registry::CreateKey(argv[2], platform::registry::View::Native));
-  if (mode == "--set" && argc == 5)
+  }
+  if (mode == "--set" && argc == 5) {
     return ExitCode(platform::registry::WriteString(argv[2], argv[3], argv[4], platform::registry::View::Native));
+  }
   if (mode == "--dword" && argc == 5) {
     return ExitCode(platform::registry::WriteDword(argv[2], argv[3], static_cast<uint32_t>(std::atoll(argv[4])),
                                                    platform::registry::View::Native));

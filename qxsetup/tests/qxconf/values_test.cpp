@@ -56,8 +56,9 @@ TEST_F(Values, ComputerNameIsLowerCasedOrAbsent) {
   EXPECT_EQ(qx::LowerCaseComputerName(), "web-01");
   ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", "WEB01\n[server]", View::Native), 0u);
   EXPECT_EQ(qx::LowerCaseComputerName(), std::nullopt);
-  if (original)
+  if (original) {
     registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original, View::Native);
+  }
 }
 
 TEST(ForwardSlashes, TurnsEveryBackslashAndNothingElse) {

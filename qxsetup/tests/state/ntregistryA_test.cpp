@@ -76,6 +76,7 @@ TEST_F(RegistryState, ComputerNameWithALineBreakOrEmptyIsAbsent) {
     ASSERT_EQ(registry::WriteString(kComputerNameKey, "ComputerName", c.stored, View::Native), 0u);
     EXPECT_EQ(qx::TakeString(GetComputerNameString()), c.expected) << '"' << c.stored << '"';
   }
-  if (original)
+  if (original) {
     registry::WriteRaw(kComputerNameKey, "ComputerName", registry::ValueType::String, *original, View::Native);
+  }
 }
