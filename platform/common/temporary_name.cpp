@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/random.h"
+
 namespace platform::files::detail {
 
 namespace {
@@ -32,6 +34,19 @@ std::string TemporaryName(std::string_view target, uint32_t writer, uint64_t suf
   name += '.';
   name += std::to_string(suffix);
   return name;
+}
+
+Creation CreateUnderFreshName(std::string_view target, uint32_t writer,
+                              const std::function<Creation(const std::string& name)>& create, std::string* name) {
+  constexpr int kAttempts = 8;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    uint64_t suffix = 0;
+    if (!FillRandom(&suffix, sizeof suffix)) return Creation::Failed;
+    *name = TemporaryName(target, writer, suffix);
+    const Creation made = create(*name);
+    if (made != Creation::NameTaken) return made;
+  }
+  return Creation::NameTaken;
 }
 
 // Read from the end: the suffix, the writer, the marker; what is left is the

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/common/temporary_name.h"
-#include "platform/random.h"
 #include "platform/syserror.h"
 
 namespace platform::posix {
@@ -152,16 +151,24 @@ mode_t NewFileMode(const std::string& path, Readers readers) {
 // under that name), so nobody else can open it before its mode is set. Its
 // name goes to *name; returns 0 or an errno value.
 int CreateTemporaryBeside(const std::string& path, std::string* name, unique_fd* fd) {
-  constexpr int kAttempts = 8;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    uint64_t suffix = 0;
-    if (!FillRandom(&suffix, sizeof suffix)) return EIO;
-    *name = files::detail::TemporaryName(path, static_cast<uint32_t>(::getpid()), suffix);
-    *fd = unique_fd(::open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (*fd) return 0;
-    if (errno != EEXIST) return errno;
+  using files::detail::Creation;
+  int error = EIO;  // no random suffix to be had
+  const auto create = [&](const std::string& candidate) {
+    *fd = unique_fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (*fd) return Creation::Made;
+    if (errno == EEXIST) return Creation::NameTaken;
+    error = errno;
+    return Creation::Failed;
+  };
+  switch (files::detail::CreateUnderFreshName(path, static_cast<uint32_t>(::getpid()), create, name)) {
+    case Creation::Made:
+      return 0;
+    case Creation::NameTaken:
+      return EEXIST;
+    case Creation::Failed:
+      break;
   }
-  return EEXIST;
+  return error;
 }
 
 // Writes the temporary twin of `path` and flushes it, leaving its name in

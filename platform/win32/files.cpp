@@ -24,7 +24,6 @@
 #include "platform/common/replace_retry.h"
 #include "platform/common/temporary_name.h"
 #include "platform/files.h"
-#include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/syserror.h"
 #include "platform/win32/handles.h"
@@ -73,18 +72,19 @@ unique_handle CreateTemporaryBeside(const std::wstring& target, DWORD access, SE
                                     std::wstring* path) {
   const std::optional<std::string> narrow = win32::Narrow(target);
   if (!narrow) return unique_handle();
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    uint64_t suffix = 0;
-    if (!FillRandom(&suffix, sizeof suffix)) return unique_handle();
-    const std::optional<std::wstring> name =
-        win32::Widen(detail::TemporaryName(*narrow, GetCurrentProcessId(), suffix));
-    if (!name) return unique_handle();
-    *path = *name;
-    unique_handle file(CreateFileW(path->c_str(), access, 0, security, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file || GetLastError() != ERROR_FILE_EXISTS) return file;
-  }
-  return unique_handle();
+  unique_handle file;
+  const auto create = [&](const std::string& candidate) {
+    const std::optional<std::wstring> wide = win32::Widen(candidate);
+    if (!wide) return detail::Creation::Failed;
+    *path = *wide;
+    file = unique_handle(CreateFileW(path->c_str(), access, 0, security, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file) return detail::Creation::Made;
+    return GetLastError() == ERROR_FILE_EXISTS ? detail::Creation::NameTaken : detail::Creation::Failed;
+  };
+  std::string name;
+  detail::CreateUnderFreshName(*narrow, GetCurrentProcessId(), create, &name);
+  return file;
 }
 
 // The content in a new temporary file beside `target`, flushed to disk; its

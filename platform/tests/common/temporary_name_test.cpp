@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
+using platform::files::detail::CreateUnderFreshName;
+using platform::files::detail::Creation;
 using platform::files::detail::TemporaryName;
 using platform::files::detail::TemporaryWriter;
 
@@ -75,6 +78,37 @@ TEST(TemporaryName, TheTargetIsComparedAsTheCallerSays) {
   EXPECT_EQ(TemporaryWriter("Sendrald.CONF.tmp77.0", "sendrald.conf", IgnoringAsciiCase), 77u);
   EXPECT_EQ(TemporaryWriter("a.tmp5.conf.tmp77.0", "a.tmp5.conf", Exactly), 77u);
   EXPECT_EQ(TemporaryWriter("a.tmp5.conf.tmp77.0", "a", Exactly), std::nullopt);
+}
+
+// A new temporary file gets fresh names until one is free: a taken name is
+// passed over, a failure ends the search, and eight taken names give up.
+TEST(TemporaryName, ANewFileTakesTheFirstFreshNameThatIsFree) {
+  const struct {
+    std::vector<Creation> answers;  // what each try gives, in order
+    Creation result;
+    std::size_t tries;
+  } cases[] = {
+      {{Creation::Made}, Creation::Made, 1},
+      {{Creation::NameTaken, Creation::NameTaken, Creation::Made}, Creation::Made, 3},
+      {{Creation::NameTaken, Creation::Failed}, Creation::Failed, 2},
+      {std::vector<Creation>(8, Creation::NameTaken), Creation::NameTaken, 8},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> tried;
+    const auto create = [&](const std::string& name) {
+      tried.push_back(name);
+      return tried.size() <= c.answers.size() ? c.answers[tried.size() - 1] : Creation::NameTaken;
+    };
+    std::string name;
+    EXPECT_EQ(CreateUnderFreshName("C:/x/sendrald.conf", 1234, create, &name), c.result);
+    ASSERT_EQ(tried.size(), c.tries);
+    EXPECT_EQ(name, tried.back());
+    for (const std::string& each : tried) {
+      EXPECT_EQ(platform::files::detail::TemporaryWriter(each, "C:/x/sendrald.conf", Exactly), 1234u) << each;
+    }
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end()) << "a name tried twice";
+  }
 }
 
 }  // namespace
